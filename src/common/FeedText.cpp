@@ -1,0 +1,15 @@
+#include "FeedText.h"
+
+namespace soramado {
+
+FeedText::FeedText(std::string_view utf8) {
+    bytes_.reserve(utf8.size() + kPadding);
+    bytes_.assign(utf8);
+}
+
+FeedText& FeedText::operator=(const FeedText& other) {
+    if (this != &other) *this = FeedText(other.view());
+    return *this;
+}
+
+}  // namespace soramado

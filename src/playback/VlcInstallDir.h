@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace soramado {
+
+// The file whose presence in a directory means libvlc is installed there.
+inline constexpr const char* kLibVlcFileName = "libvlc.so.5";
+inline constexpr const char* kLibVlcCoreFileName = "libvlccore.so.9";
+
+// The directories searched for libvlc, in order: the build's multiarch library directory,
+// then /usr/lib64, /usr/lib and /usr/local/lib.
+std::vector<std::string> defaultVlcSearchDirs();
+
+// VLC's library directory, or empty text when VLC is absent. SORAMADO_VLC_DIR, when set,
+// is the answer as it stands (set and empty forces "absent"); otherwise the first of
+// `searchDirs` that holds libvlc.so.5.
+std::string ReadVlcInstallDir(const std::vector<std::string>& searchDirs = defaultVlcSearchDirs());
+
+}  // namespace soramado

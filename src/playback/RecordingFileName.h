@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace soramado {
+
+// The longest file name, in bytes of its 8-bit (UTF-8) form, that Linux file systems take.
+inline constexpr int kMaxFileNameBytes = 255;
+
+// The recording's file name in the working directory: `title` + ".m4a", with
+// \ / : * ? " < > | and control characters replaced by "_". A name that would start with "-"
+// gets "./" in front so that ffmpeg cannot read it as an option; a name too long for the file
+// system loses characters at the end of the title (whole characters, ".m4a" kept).
+QString recordingFileName(const QString& title);
+
+}  // namespace soramado

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "MessageSink.h"
+
+namespace soramado {
+
+// Modal boxes over the active window: an information box with one OK button for messages,
+// a critical box titled with the application's name for the error report.
+class QtMessageSink : public MessageSink {
+public:
+    void showMessage(const QString& text) override;
+    void showError(const QString& text) override;
+};
+
+}  // namespace soramado

@@ -1,0 +1,17 @@
+#include "StderrMessageSink.h"
+
+#include <cstdio>
+
+namespace soramado {
+
+void StderrMessageSink::showMessage(const QString& text) {
+    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void StderrMessageSink::showError(const QString& text) {
+    std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+}  // namespace soramado

@@ -1,0 +1,334 @@
+#include "Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "AppError.h"
+#include "AppState.h"
+#include "Countdown.h"
+#include "EpisodeList.h"
+#include "FeedClient.h"
+#include "HandlerGuard.h"
+#include "MessageSink.h"
+#include "SeriesSearch.h"
+#include "Startup.h"
+#include "RecordingThread.h"
+#include "ToolArguments.h"
+#include "ToolRun.h"
+#include "VlcPlayer.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace soramado {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kVlcMissingMessage = QStringLiteral(
+    "このプログラムはVLCPlayer 64bit版がインストールされていることが動作のために必要です。"
+    "インストール後に起動してください");
+
+// List rows keep the fixed height of the original lists, whatever the font's metrics.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedRowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+template <typename T>
+void storeAt(std::vector<T>& list, std::size_t index, T value) {
+    if (list.size() <= index) list.resize(index + 1);
+    list[index] = std::move(value);
+}
+
+}  // namespace
+
+int selectedRow(const QListWidget* list) {
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void setCaption(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
+    : QWidget(parent), state_(state), env_(std::move(environment)), ui(std::make_unique<Ui::TForm1>()) {
+    Form1 = this;
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Form1"));
+
+    for (QLabel* label : {ui->Label2, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label8, ui->Label9})
+        label->adjustSize();
+    for (QListWidget* list : {ui->ListBox1, ui->ListBox2})
+        list->setItemDelegate(new FixedRowHeightDelegate(19, list));
+    // Bold red on silver; the disabled colours stay the style's, so a greyed button looks greyed.
+    QPalette recordPalette = ui->RadioButton3->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        recordPalette.setColor(group, QPalette::WindowText, Qt::red);
+        recordPalette.setColor(group, QPalette::ButtonText, Qt::red);
+    }
+    recordPalette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    ui->RadioButton3->setPalette(recordPalette);
+    ui->RadioButton3->setAutoFillBackground(true);
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    IdHTTP1 = std::make_unique<FeedClient>(*env_.trafficLog, FeedClientSettings{env_.extraCaFile});
+
+    wireHandlers();
+
+    try {
+        CheckVlcInstalled();
+        LoadKeywords();
+        DiscoverFfmpeg();
+    } catch (...) {
+        // A window whose start-up failed is destroyed unfinished; it was never the main window.
+        Form1 = nullptr;
+        throw;
+    }
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::wireHandlers() {
+    MessageSink& messages = *env_.messages;
+    auto guarded = [this, &messages](void (TForm1::*handler)()) {
+        return [this, &messages, handler] { runHandler(messages, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(ui->Filter, &QPushButton::clicked, this, guarded(&TForm1::FilterClick));
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+    connect(ui->ListBox2, &QListWidget::itemDoubleClicked, this, guarded(&TForm1::ListBox2DblClick));
+    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, guarded(&TForm1::ListBox1DblClick));
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
+    // Enter on a list row does what a double-click does, for keyboard and screen-reader users.
+    ui->ListBox1->installEventFilter(this);
+    ui->ListBox2->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == ui->ListBox1) emit ui->ListBox1->itemDoubleClicked(ui->ListBox1->currentItem());
+            if (watched == ui->ListBox2) emit ui->ListBox2->itemDoubleClicked(ui->ListBox2->currentItem());
+            if (watched == ui->ListBox1 || watched == ui->ListBox2) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Start-up -----------------------------------------------------------------------------
+
+void TForm1::CheckVlcInstalled() {
+    if (!env_.vlcInstallDir().empty()) return;
+    env_.messages->showMessage(kVlcMissingMessage);
+    env_.requestQuit();
+}
+
+void TForm1::LoadKeywords() {
+    const auto keywords = readKeywordFile(QDir(env_.workDir).filePath(QStringLiteral("keys.txt")));
+    if (!keywords) return;
+    ui->ComboBox1->addItems(*keywords);
+    if (ui->ComboBox1->count() > 0) ui->ComboBox1->setCurrentIndex(0);
+}
+
+void TForm1::DiscoverFfmpeg() {
+    const FfmpegLocation found =
+        locateFfmpeg(env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")));
+    state_.FfmpegMissing = found.missing;
+    if (!found.missing) {
+        state_.FfmpegPath = found.ffmpegPath;
+        state_.FfplayPath = found.ffplayPath;
+        return;
+    }
+    ui->RadioButton3->setEnabled(false);
+    ui->RadioButton2->setEnabled(false);
+}
+
+// --- Feeds --------------------------------------------------------------------------------
+
+std::optional<FeedText> TForm1::fetchFeed(const std::string& url) {
+    try {
+        return IdHTTP1->FetchFeedText(url);
+    } catch (const FeedRequestError& failure) {
+        env_.messages->showMessage(QString::fromStdString(failure.kind()));
+        return std::nullopt;
+    }
+}
+
+void TForm1::FilterClick() {
+    if (!state_.CornersLoaded) {
+        state_.CornersText = FeedText();
+        std::optional<FeedText> fetched = fetchFeed(newArrivalsUrl(env_.apiBaseUrl));
+        if (!fetched) return;
+        state_.CornersText = std::move(*fetched);
+        state_.CornersLoaded = true;
+    }
+    ui->ListBox2->clear();
+    std::vector<SeriesRow> rows;
+    try {
+        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), rows);
+    } catch (...) {
+        showSeriesRows(rows);
+        throw;
+    }
+    showSeriesRows(rows);
+    setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
+    IdHTTP1->Disconnect();
+}
+
+void TForm1::showSeriesRows(const std::vector<SeriesRow>& rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        ui->ListBox2->addItem(rows[k].title);
+        storeAt(state_.SiteIds, k, rows[k].siteId);
+        storeAt(state_.CornerSiteIds, k, rows[k].cornerSiteId);
+    }
+}
+
+void TForm1::ListBox2DblClick() {
+    const int k = selectedRow(ui->ListBox2);
+    if (k < 0 || static_cast<std::size_t>(k) >= state_.SiteIds.size()) return;
+    state_.SeriesUrl = composeSeriesUrl(env_.apiBaseUrl, state_.SiteIds[k], state_.CornerSiteIds[k]);
+    Button1Click();
+}
+
+void TForm1::Button1Click() {
+    std::optional<FeedText> fetched = fetchFeed(state_.SeriesUrl);
+    if (!fetched) return;
+    state_.EpisodesText = std::move(*fetched);
+    ui->ListBox1->clear();
+    std::vector<EpisodeRow> rows;
+    try {
+        listEpisodes(state_.EpisodesText, rows);
+    } catch (...) {
+        showEpisodeRows(rows);
+        throw;
+    }
+    showEpisodeRows(rows);
+    IdHTTP1->Disconnect();
+}
+
+void TForm1::showEpisodeRows(const std::vector<EpisodeRow>& rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        ui->ListBox1->addItem(rows[k].line);
+        storeAt(state_.EpisodeUrls, k, rows[k].streamUrl);
+        storeAt(state_.EpisodeTitles, k, rows[k].title);
+        storeAt(state_.EpisodeDurations, k, rows[k].durationSeconds);
+    }
+    // The countdown place shows the last duration worked out until an episode is started.
+    const auto last = std::find_if(rows.rbegin(), rows.rend(), [](const EpisodeRow& row) {
+        return row.durationSeconds.has_value();
+    });
+    if (last == rows.rend()) return;
+    state_.DurationSeconds = *last->durationSeconds;
+    setCaption(ui->Label2, QString::number(state_.DurationSeconds));
+    setProgressMax(state_.DurationSeconds);
+}
+
+void TForm1::setProgressMax(int max) {
+    progressMax_ = max;
+    ui->ProgressBar1->setMaximum(std::max(max, 1));
+}
+
+// --- Episode start, stop and countdown ----------------------------------------------------
+
+void TForm1::ListBox1DblClick() {
+    const int i = selectedRow(ui->ListBox1);
+    if (i < 0 || static_cast<std::size_t>(i) >= state_.EpisodeUrls.size()) return;
+    state_.CurrentUrl = state_.EpisodeUrls[i];
+    state_.CurrentTitle = state_.EpisodeTitles[i];
+    // Each episode counts down from its own length; one without a length of its own gets the
+    // last one worked out.
+    const std::int32_t duration = state_.EpisodeDurations[i].value_or(state_.DurationSeconds);
+    setCaption(ui->Label2, QString::number(duration));
+    setProgressMax(duration);
+
+    if (ui->RadioButton3->isChecked()) startRecording();
+    else if (ui->RadioButton2->isChecked()) startFfplay();
+    else startVlc();
+}
+
+void TForm1::startRecording() {
+    state_.RecordArgs = recordArgs(state_.CurrentUrl, state_.CurrentTitle);
+    setCaption(ui->Label9, QStringLiteral("Start"));
+    ui->ActivityIndicator1->setAnimate(true);
+    ui->ActivityIndicator1->setVisible(true);
+
+    // The worker reports back through the application object, which outlives any window;
+    // the window itself is looked up again on the UI thread.
+    QPointer<TForm1> self(this);
+    RecordingCallbacks callbacks;
+    callbacks.execError = [self] {
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self) self->env_.messages->showMessage(QStringLiteral("exec error"));
+        }, Qt::QueuedConnection);
+    };
+    callbacks.finished = [self] {
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self) self->recordingEnded();
+        }, Qt::QueuedConnection);
+    };
+    StartRecordingThread(state_.FfmpegPath, state_.RecordArgs, std::move(callbacks));
+}
+
+void TForm1::recordingEnded() {
+    setCaption(ui->Label9, QString());
+    ui->ActivityIndicator1->setAnimate(false);
+    ui->ActivityIndicator1->setVisible(false);
+}
+
+void TForm1::startFfplay() {
+    if (!RunToolShown(state_.FfplayPath, ffplayArgs(state_.FfplayArgs, state_.CurrentUrl)))
+        env_.messages->showMessage(QStringLiteral("exec error"));
+}
+
+void TForm1::startVlc() {
+    ui->Button2->setEnabled(true);
+    // One stream at a time: a player still running would be out of reach of "Stop".
+    if (state_.CurrentPlayer) {
+        state_.CurrentPlayer->Stop();
+        state_.CurrentPlayer.reset();
+    }
+    state_.CurrentPlayer =
+        std::make_unique<VlcPlayer>(state_.CurrentUrl.toStdString(), *env_.messages, env_.vlcInstallDir());
+    if (!state_.CurrentPlayer->hasPlayer()) return;
+    state_.CurrentPlayer->Play();
+    Timer1.start();
+}
+
+void TForm1::Button2Click() {
+    if (state_.CurrentPlayer && state_.CurrentPlayer->hasPlayer()) {
+        state_.CurrentPlayer->Stop();
+        state_.CurrentPlayer.reset();
+    }
+    Timer1.stop();
+}
+
+void TForm1::Timer1Timer() {
+    const CountdownTick tick = countdownTick(ui->Label2->text(), progressMax_);
+    if (tick.position >= ui->ProgressBar1->minimum() && tick.position <= ui->ProgressBar1->maximum())
+        ui->ProgressBar1->setValue(tick.position);
+    else if (tick.position > ui->ProgressBar1->maximum())
+        ui->ProgressBar1->setValue(ui->ProgressBar1->maximum());
+    setCaption(ui->Label6, tick.hours);
+    setCaption(ui->Label4, tick.minutes);
+    setCaption(ui->Label5, tick.seconds);
+    if (tick.stopTimer) Timer1.stop();
+    setCaption(ui->Label2, tick.label2);
+}
+
+}  // namespace soramado

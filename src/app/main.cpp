@@ -1,0 +1,81 @@
+#include "AppState.h"
+#include "FeedClient.h"
+#include "HandlerGuard.h"
+#include "QtMessageSink.h"
+#include "StderrMessageSink.h"
+#include "Unit1.h"
+#include "VlcInstallDir.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+
+namespace {
+
+// Exceptions must not cross Qt's event loop: whatever leaves an event is reported here and
+// the loop goes on, as the window's handlers do.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv, soramado::MessageSink& messages)
+        : QApplication(argc, argv), messages_(messages) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            soramado::reportCurrentException(messages_);
+            return false;
+        }
+    }
+
+private:
+    soramado::MessageSink& messages_;
+};
+
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fputs("soramado needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                   "On a machine without one, start it under a virtual display:\n"
+                   "    xvfb-run -a soramado\n",
+                   stderr);
+        return 1;
+    }
+
+    soramado::QtMessageSink boxes;
+    soramado::StderrMessageSink lines;
+    const bool unattended = qgetenv("SORAMADO_MESSAGES") == "stderr";
+    soramado::MessageSink& messages = unattended ? static_cast<soramado::MessageSink&>(lines) : boxes;
+    GuardedApplication app(argc, argv, messages);
+    QApplication::setApplicationName(QStringLiteral("soramado"));
+    QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
+    QApplication::setDesktopFileName(QStringLiteral("soramado"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    soramado::StderrTrafficLog trafficLog;
+    soramado::FormEnvironment environment;
+    environment.messages = &messages;
+    environment.trafficLog = &trafficLog;
+    environment.apiBaseUrl = soramado::ApiBaseUrl();
+    environment.extraCaFile = soramado::FeedClientSettings::fromEnvironment().extraCaFile;
+    environment.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
+    environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+
+    // Nothing is kept between runs: the state starts from its initial values every time.
+    soramado::AppState state;
+    try {
+        soramado::TForm1 window(state, environment);
+        window.show();
+        QApplication::exec();
+    } catch (...) {
+        // A window that could not be built ends the program after its message, still with 0.
+        soramado::reportCurrentException(messages);
+    }
+    return 0;
+}

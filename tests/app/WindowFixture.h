@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AppState.h"
+#include "FeedClient.h"
+#include "RecordingMessageSink.h"
+#include "Unit1.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace soramado::testing {
+
+class DiscardingTrafficLog : public TrafficLog {
+public:
+    void record(const QString&) override {}
+};
+
+// A window built in a temporary working directory, with VLC "installed" at a directory of
+// the test's choosing and an ffmpeg stand-in in a directory of its own.
+class WindowFixture : public ::testing::Test {
+protected:
+    QTemporaryDir work;
+    QTemporaryDir ffmpegDir;
+    RecordingMessageSink messages;
+    DiscardingTrafficLog trafficLog;
+    AppState state;
+    std::string vlcDir = "/nonexistent-vlc";
+    std::string apiBaseUrl = "https://127.0.0.1:9";
+    std::string caFile;
+    int quitRequests = 0;
+    std::unique_ptr<TForm1> window;
+
+    void writeWorkFile(const QString& name, const QByteArray& bytes) {
+        QFile file(work.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    void installFfmpegStandIn(const QByteArray& script = "#!/bin/sh\nexit 0\n") {
+        for (const char* name : {"ffmpeg", "ffplay"}) {
+            QFile file(ffmpegDir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(script);
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    FormEnvironment environment() {
+        FormEnvironment env;
+        env.messages = &messages;
+        env.trafficLog = &trafficLog;
+        env.workDir = work.path();
+        env.defaultFfmpegDir = ffmpegDir.path();
+        env.apiBaseUrl = apiBaseUrl;
+        env.extraCaFile = caFile;
+        env.vlcInstallDir = [this] { return vlcDir; };
+        env.requestQuit = [this] { ++quitRequests; };
+        return env;
+    }
+
+    TForm1& makeWindow() {
+        window = std::make_unique<TForm1>(state, environment());
+        return *window;
+    }
+
+    template <typename W>
+    W* control(const char* name) {
+        W* widget = window->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+}  // namespace soramado::testing

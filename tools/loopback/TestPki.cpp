@@ -1,0 +1,144 @@
+#include "TestPki.h"
+
+#include <arpa/inet.h>
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace soramado::loopback {
+
+namespace {
+
+template <auto Free>
+struct Deleter {
+    template <typename T>
+    void operator()(T* p) const noexcept { Free(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
+using FilePtr = std::unique_ptr<FILE, Deleter<std::fclose>>;
+
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string("TestPki: ") + what);
+}
+
+KeyPtr makeKey() {
+    KeyPtr key(EVP_EC_gen("P-256"));
+    check(key != nullptr, "key generation failed");
+    return key;
+}
+
+bool isIpAddress(const std::string& name) {
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, name.c_str(), buffer) == 1 || inet_pton(AF_INET6, name.c_str(), buffer) == 1;
+}
+
+void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+    check(extension != nullptr, "bad extension");
+    const bool added = X509_add_ext(cert, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    check(added, "cannot add extension");
+}
+
+// A certificate for `commonName` with `key`, signed by `issuerKey` (self-signed without issuer).
+CertPtr makeCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
+                        const std::vector<std::string>& names, bool authority) {
+    CertPtr cert(X509_new());
+    check(cert != nullptr, "X509_new failed");
+    X509_set_version(cert.get(), 2);
+
+    unsigned char serial[16];
+    check(RAND_bytes(serial, sizeof serial) == 1, "no random serial");
+    serial[0] &= 0x7F;
+    BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+    check(number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get())) != nullptr,
+          "bad serial");
+    BN_free(number);
+
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
+    X509_NAME* subject = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("soramado tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509* signer = issuer != nullptr ? issuer : cert.get();
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+    check(X509_set_pubkey(cert.get(), key) == 1, "cannot set key");
+
+    if (authority) {
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
+        addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
+        std::string alternatives;
+        for (const auto& name : names)
+            alternatives += (alternatives.empty() ? "" : ",") + std::string(isIpAddress(name) ? "IP:" : "DNS:") + name;
+        addExtension(cert.get(), signer, NID_subject_alt_name, alternatives);
+    }
+    addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+    if (issuer != nullptr) addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
+
+    check(X509_sign(cert.get(), issuerKey != nullptr ? issuerKey : key, EVP_sha256()) > 0, "signing failed");
+    return cert;
+}
+
+FilePtr openForWriting(const std::filesystem::path& path) {
+    FilePtr file(std::fopen(path.c_str(), "wb"));
+    check(file != nullptr, "cannot write PEM file");
+    return file;
+}
+
+void writeCertificate(const std::filesystem::path& path, X509* cert) {
+    const auto file = openForWriting(path);
+    check(PEM_write_X509(file.get(), cert) == 1, "cannot write certificate");
+}
+
+void writeKey(const std::filesystem::path& path, EVP_PKEY* key) {
+    const auto file = openForWriting(path);
+    check(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "cannot write key");
+}
+
+CertificateFiles issueServer(const std::filesystem::path& directory, const std::string& stem,
+                             const std::vector<std::string>& names, X509* ca, EVP_PKEY* caKey) {
+    const auto key = makeKey();
+    const auto cert = makeCertificate(names.front(), key.get(), ca, caKey, names, false);
+    CertificateFiles files{directory / (stem + ".pem"), directory / (stem + "-key.pem")};
+    writeCertificate(files.certificate, cert.get());
+    writeKey(files.privateKey, key.get());
+    return files;
+}
+
+}  // namespace
+
+TestPki::TestPki(std::filesystem::path directory, std::vector<std::string> names) {
+    check(!names.empty(), "no server names");
+    std::filesystem::create_directories(directory);
+
+    const auto caKey = makeKey();
+    const auto ca = makeCertificate("soramado test CA", caKey.get(), nullptr, nullptr, {}, true);
+    caFile_ = directory / "ca.pem";
+    writeCertificate(caFile_, ca.get());
+
+    const auto strangerKey = makeKey();
+    const auto stranger = makeCertificate("soramado untrusted CA", strangerKey.get(), nullptr, nullptr, {}, true);
+
+    server_ = issueServer(directory, "server", names, ca.get(), caKey.get());
+    untrusted_ = issueServer(directory, "untrusted", names, stranger.get(), strangerKey.get());
+    otherHost_ = issueServer(directory, "other-host", {kOtherHostName}, ca.get(), caKey.get());
+}
+
+}  // namespace soramado::loopback

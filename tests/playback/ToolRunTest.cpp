@@ -1,0 +1,136 @@
+// Tool runs against a stand-in program that writes out how it was started.
+#include "ArgvDumpRun.h"
+#include "RecordingThread.h"
+#include "ToolArguments.h"
+#include "ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <future>
+#include <unistd.h>
+
+namespace soramado {
+namespace {
+
+using testing::ArgvDumpRun;
+
+struct HostileCase {
+    const char* name;
+    QString url;
+    QString title;
+    QString fileName;
+};
+
+class RecordArgsReachTheProgram : public ::testing::TestWithParam<HostileCase> {};
+
+// Each feed value arrives as exactly one argument, unchanged, whatever it holds.
+TEST_P(RecordArgsReachTheProgram, OneArgumentPerValue) {
+    const HostileCase& c = GetParam();
+    ArgvDumpRun run;
+    ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), recordArgs(c.url, c.title)));
+    EXPECT_EQ(run.args(), (QStringList{"-y", "-http_seekable", "0", "-i", c.url, "-loglevel", "quiet",
+                                       "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata",
+                                       "title=" + c.title, c.fileName}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, RecordArgsReachTheProgram,
+    ::testing::Values(
+        HostileCase{"SpacesAndQuotes", "https://127.0.0.1/a b/\"q\" 'r'.m3u8?x=1&y=$(id)",
+                    "He said \"hi\" 'there'", "He said _hi_ 'there'.m4a"},
+        HostileCase{"SlashesAndColons", "https://127.0.0.1:8443/x.m3u8", "AC/DC: Live \\ 1",
+                    "AC_DC_ Live _ 1.m4a"},
+        HostileCase{"LeadingDash", "-i", "-y -f null", "./-y -f null.m4a"},
+        HostileCase{"LongJapanese", "https://127.0.0.1/長い.m3u8", QString(300, QChar(0x3042)),
+                    QString(83, QChar(0x3042)) + ".m4a"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(ToolRun, FfplayGetsItsBaseArgumentsAndOneAddressEachTime) {
+    const QStringList base{"-loglevel", "quiet"};
+    for (const QString& url : {QStringLiteral("https://127.0.0.1/one two.m3u8"),
+                               QStringLiteral("https://127.0.0.1/\"three\".m3u8")}) {
+        ArgvDumpRun run;
+        ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), ffplayArgs(base, url)));
+        EXPECT_EQ(run.args(), base + QStringList{url});
+    }
+}
+
+TEST(ToolRun, RunsInTheCurrentDirectoryAndWaits) {
+    QTemporaryDir workDir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workDir.path()));
+    ArgvDumpRun shown;
+    const bool started = RunToolShown(ArgvDumpRun::program(), {});
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(shown.ran());  // written before the run returned
+    EXPECT_EQ(shown.workingDirectory(), QDir(workDir.path()).canonicalPath());
+}
+
+TEST(ToolRun, HiddenRunReadsNothingFromThisProcess) {
+    ArgvDumpRun hidden;
+    ASSERT_TRUE(RunToolHidden(ArgvDumpRun::program(), {"x"}));
+    EXPECT_TRUE(hidden.stdinWasDevNull());
+    EXPECT_EQ(hidden.args(), QStringList{"x"});
+}
+
+TEST(ToolRun, ProgramsThatCannotStartAreReported) {
+    QTemporaryDir dir;
+    const QString notExecutable = dir.filePath("ffmpeg");
+    QFile file(notExecutable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 0\n");
+    file.close();
+    for (const QString& program : {dir.filePath("missing"), notExecutable, dir.path(), QString(),
+                                   QStringLiteral("soramado-no-such-program")}) {
+        SCOPED_TRACE(program.toStdString());
+        EXPECT_FALSE(RunToolShown(program, {}));
+        EXPECT_FALSE(RunToolHidden(program, {}));
+    }
+}
+
+TEST(ToolRun, ExitCodeIsNotAFailure) {
+    EXPECT_TRUE(RunToolShown(QStringLiteral("false"), {}));
+}
+
+// Waits a bounded time for a callback that another thread fires.
+template <typename T>
+bool arrives(std::future<T>& future) {
+    return future.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+}
+
+TEST(RecordingThread, FinishedIsCalledOnTheWorkerAfterTheProgramEnds) {
+    ArgvDumpRun run;
+    std::promise<bool> finished;
+    auto result = finished.get_future();
+    const auto caller = QThread::currentThread();
+    StartRecordingThread(ArgvDumpRun::program(), {"-y", "out.m4a"},
+                         {[&] { finished.set_value(false); },
+                          [&] { finished.set_value(QThread::currentThread() != caller); }});
+    ASSERT_TRUE(arrives(result));
+    EXPECT_TRUE(result.get()) << "finished came on the caller's thread";
+    EXPECT_TRUE(run.stdinWasDevNull());
+    EXPECT_EQ(run.args(), (QStringList{"-y", "out.m4a"}));
+}
+
+TEST(RecordingThread, MissingProgramCallsExecErrorOnly) {
+    std::promise<void> execError;
+    auto result = execError.get_future();
+    std::atomic<int> finishedCalls{0};
+    StartRecordingThread(QStringLiteral("/nonexistent/ffmpeg"), {"-version"},
+                         {[&] { execError.set_value(); }, [&] { ++finishedCalls; }});
+    ASSERT_TRUE(arrives(result));
+    // The worker returns right after execError; give a wrong second callback time to show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(finishedCalls.load(), 0);
+}
+
+}  // namespace
+}  // namespace soramado

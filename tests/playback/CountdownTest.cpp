@@ -14,6 +14,11 @@ struct TickCase {
     bool stop;
 };
 
+// Names the case in test listings by the caption it ticks from.
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << "from " << c.caption.toStdString();
+}
+
 class CountdownTicks : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(CountdownTicks, ShowTheRealClockFigures) {

@@ -28,6 +28,10 @@ struct HostileCase {
     QString fileName;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RecordArgsReachTheProgram : public ::testing::TestWithParam<HostileCase> {};
 
 // Each feed value arrives as exactly one argument, unchanged, whatever it holds.
@@ -49,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "AC_DC_ Live _ 1.m4a"},
         HostileCase{"LeadingDash", "-i", "-y -f null", "./-y -f null.m4a"},
         HostileCase{"LongJapanese", "https://127.0.0.1/長い.m3u8", QString(300, QChar(0x3042)),
-                    QString(83, QChar(0x3042)) + ".m4a"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                    QString(83, QChar(0x3042)) + ".m4a"}));
 
 TEST(ToolRun, FfplayGetsItsBaseArgumentsAndOneAddressEachTime) {
     const QStringList base{"-loglevel", "quiet"};

@@ -110,6 +110,10 @@ struct NullStepCase {
     QStringList callsAtDestruction;
 };
 
+void PrintTo(const NullStepCase& c, std::ostream* os) {
+    *os << "null " << c.step;
+}
+
 class VlcPlayerNullStep : public ::testing::TestWithParam<NullStepCase> {};
 
 TEST_P(VlcPlayerNullStep, LeavesTheBindingWithoutPlayer) {
@@ -138,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         NullStepCase{"player",
                      {"libvlc_new 0 null -> I1", "libvlc_media_new_location I1 http://127.0.0.1/x -> M2",
                       "libvlc_media_player_new_from_media M2 -> null"},
-                     {"libvlc_media_release M2", "libvlc_release I1"}}),
-    [](const auto& testInfo) { return std::string(testInfo.param.step); });
+                     {"libvlc_media_release M2", "libvlc_release I1"}}));
 
 TEST(VlcPlayerStub, TwoBindingsEachHoldTheirOwnInstance) {
     StubVlcDirectory dir(Library::Whole, true);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "HlsFixture.h"
+#include "LoopbackServer.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace soramado::testing {
+
+// An HLS fixture served over plain HTTP on 127.0.0.1, with a count of what was asked for.
+class LoopbackHls {
+public:
+    explicit LoopbackHls(int seconds, int segmentSeconds = 2);
+
+    QString playlistUrl() const;
+    const HlsFixture& stream() const { return stream_; }
+    int playlistRequests() const;
+    int segmentRequests() const;
+
+private:
+    HlsFixture stream_;
+    loopback::LoopbackServer server_;
+};
+
+// Polls `condition` every 50 ms until it holds or `limit` has passed; true when it held.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+}  // namespace soramado::testing

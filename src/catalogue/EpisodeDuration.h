@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace soramado {
+
+// The whole seconds between the start and the end time held in an episode's `aa_contents_id`.
+// The start time follows the first ";" that stands before a four-digit year and "-" (from the
+// beginning when there is none); the end time is everything after the first "_" (all of the
+// text when there is none); the start is cut to the end's length. The two are compared as
+// instants and the absolute difference is given. Throws AppError as isoDateTimeToMSecs does,
+// or "ERangeError" when the difference does not fit.
+int32_t EpisodeDuration(const QString& aaContentsId);
+
+}  // namespace soramado

@@ -1,0 +1,57 @@
+#include "EpisodeList.h"
+
+#include "EpisodeDuration.h"
+#include "FeedReader.h"
+
+namespace soramado {
+
+namespace {
+
+enum class Member { Other, Title, Date, StreamUrl, ContentsId };
+
+Member memberNamed(std::string_view name) {
+    if (name == "program_title") return Member::Title;
+    if (name == "onair_date") return Member::Date;
+    if (name == "stream_url") return Member::StreamUrl;
+    if (name == "aa_contents_id") return Member::ContentsId;
+    return Member::Other;
+}
+
+EpisodeRow readEpisode(FeedReader& reader, simdjson::ondemand::object episode) {
+    QString title;
+    QString date;
+    EpisodeRow row;
+    for (auto memberResult : episode) {
+        auto member = reader.take(std::move(memberResult));
+        const Member which = memberNamed(reader.take(member.unescaped_key()));
+        if (which == Member::Other) continue;
+        auto& value = member.value();
+        const auto text = reader.readText(value);
+        if (!text) continue;
+        switch (which) {
+        case Member::Title: title = QString::fromUtf8(*text); break;
+        case Member::Date: date = QString::fromUtf8(*text); break;
+        case Member::StreamUrl: row.streamUrl = QString::fromUtf8(*text); break;
+        case Member::ContentsId: row.durationSeconds = EpisodeDuration(QString::fromUtf8(*text)); break;
+        case Member::Other: break;
+        }
+    }
+    row.line = title + u' ' + date;
+    row.title = std::move(title);
+    return row;
+}
+
+}  // namespace
+
+void listEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows) {
+    FeedReader reader(feed);
+    auto episodes = reader.rootArray("episodes");
+    if (!episodes) return;
+    for (auto elementResult : *episodes) {
+        auto element = reader.take(std::move(elementResult));
+        if (reader.typeOf(element) != simdjson::ondemand::json_type::object) continue;
+        rows.push_back(readEpisode(reader, reader.take(element.get_object())));
+    }
+}
+
+}  // namespace soramado

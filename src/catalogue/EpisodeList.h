@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FeedText.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace soramado {
+
+struct EpisodeRow {
+    QString line;       // program_title + " " + onair_date
+    QString title;      // program_title
+    QString streamUrl;  // stream_url
+    std::optional<int32_t> durationSeconds;  // from aa_contents_id, when the episode has one
+};
+
+// Appends one row per object in the `episodes` array of a series feed, in feed order.
+// Members are picked by exact name in any order (the last of a doubled name wins), a missing
+// one reads as empty text, containers and elements that are no objects are passed over.
+// Throws AppError; `rows` then holds the episodes read before the error.
+void listEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows);
+
+}  // namespace soramado

@@ -1,0 +1,90 @@
+#include "FeedReader.h"
+
+#include "AppError.h"
+
+namespace soramado {
+
+using simdjson::ondemand::json_type;
+
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+thread_local std::unique_ptr<simdjson::ondemand::parser> spareParser;
+
+}  // namespace
+
+FeedReader::FeedReader(const FeedText& feed)
+    : feed_(feed),
+      parser_(spareParser ? std::move(spareParser) : std::make_unique<simdjson::ondemand::parser>()) {
+    // The feed keeps FeedText::kPadding spare bytes, which is what the parser reads ahead.
+    static_assert(FeedText::kPadding >= simdjson::SIMDJSON_PADDING);
+    const simdjson::padded_string_view input(feed.data(), feed.size(), feed.capacity());
+    check(parser_->iterate(input).get(document_));
+}
+
+FeedReader::~FeedReader() {
+    if (!spareParser) spareParser = std::move(parser_);
+}
+
+std::optional<simdjson::ondemand::array> FeedReader::rootArray(std::string_view name) {
+    if (take(document_.type()) != json_type::object) return std::nullopt;
+    auto root = take(document_.get_object());
+    for (auto memberResult : root) {
+        auto member = take(std::move(memberResult));
+        if (!equalsIgnoringAsciiCase(take(member.unescaped_key()), name)) continue;
+        auto& value = member.value();
+        if (typeOf(value) != json_type::array) return std::nullopt;
+        return take(value.get_array());
+    }
+    return std::nullopt;
+}
+
+json_type FeedReader::typeOf(simdjson::ondemand::value& value) { return take(value.type()); }
+
+std::optional<std::string_view> FeedReader::readText(simdjson::ondemand::value& value) {
+    // Strings are the common case: try them before asking for the type.
+    std::string_view text;
+    const auto error = value.get_string().get(text);
+    if (!error) return text;
+    if (error != simdjson::INCORRECT_TYPE) throwSyntaxError(error);
+    switch (typeOf(value)) {
+    case json_type::string:
+        return take(value.get_string());
+    case json_type::null:
+        if (!take(value.is_null())) throwSyntaxError(simdjson::N_ATOM_ERROR);
+        return std::string_view{};
+    case json_type::object:
+    case json_type::array:
+        return std::nullopt;
+    case json_type::number:
+        // A malformed literal is a syntax error, not a cast.
+        take(value.get_number());
+        break;
+    case json_type::boolean:
+        take(value.get_bool());
+        break;
+    }
+    throw AppError("EInvalidCast", QStringLiteral("無効なクラス型キャスト"));
+}
+
+void FeedReader::throwSyntaxError(simdjson::error_code error) {
+    QString where;
+    const char* location = nullptr;
+    if (!document_.current_location().get(location) && location >= feed_.data() &&
+        location <= feed_.data() + feed_.size()) {
+        where = QStringLiteral(" at byte %1").arg(location - feed_.data());
+    }
+    throw AppError("EJsonReaderException",
+                   QStringLiteral("The feed is not valid JSON%1: %2")
+                       .arg(where, QString::fromUtf8(simdjson::error_message(error))));
+}
+
+}  // namespace soramado

@@ -1,0 +1,97 @@
+#include "SeriesSearch.h"
+
+#include "FeedReader.h"
+#include "KeywordMatcher.h"
+#include "Utf8ToUtf16.h"
+
+namespace soramado {
+
+namespace {
+
+constexpr int kTurnLength = 8;
+constexpr int kTitlePosition = 2;
+constexpr int kSiteIdPosition = 7;
+constexpr int kCornerSiteIdPosition = 8;
+
+QString toQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// One corner object, read turn by turn. The title buffer is shared by every corner of a
+// search, so testing a title allocates nothing once the buffer has grown.
+class CornerWalk {
+public:
+    CornerWalk(FeedReader& reader, KeywordMatcher& matcher, std::u16string& title,
+               std::vector<SeriesRow>& rows)
+        : reader_(reader), matcher_(matcher), title_(title), rows_(rows) {}
+
+    void walk(simdjson::ondemand::object corner) {
+        int position = 0;
+        for (auto memberResult : corner) {
+            auto member = reader_.take(std::move(memberResult));
+            position = position % kTurnLength + 1;
+            if (position == 1) startTurn();
+            else if (position == kTitlePosition) testTitle(textOf(member));
+            else if (matched_ && position == kSiteIdPosition) siteId_ = QString::fromUtf8(textOf(member));
+            else if (matched_ && position == kCornerSiteIdPosition) cornerSiteId_ = QString::fromUtf8(textOf(member));
+            if (position == kTurnLength) endTurn();
+        }
+        // Positions past the last member read as empty text.
+        if (position != 0 && position != kTurnLength) {
+            if (position < kTitlePosition) testTitle({});
+            endTurn();
+        }
+    }
+
+private:
+    // Containers count as one member and read as empty text.
+    std::string_view textOf(simdjson::ondemand::field& member) {
+        auto& value = member.value();
+        return reader_.readText(value).value_or(std::string_view{});
+    }
+
+    void startTurn() {
+        matched_ = false;
+        siteId_.clear();
+        cornerSiteId_.clear();
+    }
+
+    void testTitle(std::string_view utf8) {
+        utf8ToUtf16(utf8, title_);
+        matched_ = matcher_.matches(title_);
+    }
+
+    void endTurn() {
+        if (matched_) rows_.push_back({toQString(title_), siteId_, cornerSiteId_});
+        matched_ = false;
+    }
+
+    FeedReader& reader_;
+    KeywordMatcher& matcher_;
+    std::u16string& title_;
+    std::vector<SeriesRow>& rows_;
+    bool matched_ = false;
+    QString siteId_;
+    QString cornerSiteId_;
+};
+
+}  // namespace
+
+void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
+    FeedReader reader(feed);
+    auto corners = reader.rootArray("corners");
+    if (!corners) return;
+
+    KeywordMatcher matcher(keyword);
+    std::u16string title;
+    title.reserve(256);
+    CornerWalk walk(reader, matcher, title, rows);
+    for (auto elementResult : *corners) {
+        auto element = reader.take(std::move(elementResult));
+        // Only objects are corners; anything else is passed over.
+        if (reader.typeOf(element) != simdjson::ondemand::json_type::object) continue;
+        walk.walk(reader.take(element.get_object()));
+    }
+}
+
+}  // namespace soramado

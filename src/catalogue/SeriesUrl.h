@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace soramado {
+
+// The series feed's URL as UTF-8: `apiBase` + "/radio-api/app/v1/web/ondemand/series?site_id="
+// + site id + "&corner_site_id=" + corner site id. Each id is percent-encoded as a query
+// value, so an id from the feed cannot add parameters or change the path; plain ids
+// (letters, digits, "-", ".", "_", "~") stay as they are.
+std::string composeSeriesUrl(std::string_view apiBase, const QString& siteId,
+                             const QString& cornerSiteId);
+
+}  // namespace soramado

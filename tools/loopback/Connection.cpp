@@ -74,6 +74,12 @@ void Connection::close() {
     open_ = false;
 }
 
+void Connection::drop() {
+    if (!open_) return;
+    ::shutdown(socket_.get(), SHUT_RDWR);
+    open_ = false;
+}
+
 void Connection::abort() {
     if (!open_) return;
     const linger reset{1, 0};

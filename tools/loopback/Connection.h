@@ -37,6 +37,8 @@ public:
     void pause(std::chrono::milliseconds duration);
     // Ends the connection now, mid-answer if need be (with close_notify on TLS).
     void close();
+    // Ends the connection without TLS close_notify, as many servers do.
+    void drop();
     // Ends the connection with a reset, as a crashed peer would.
     void abort();
     bool isOpen() const noexcept { return open_; }

@@ -1,0 +1,19 @@
+#include "ApiBaseUrl.h"
+
+#include <cstdlib>
+
+namespace soramado {
+
+std::string ApiBaseUrl() {
+    const char* fromEnvironment = std::getenv("SORAMADO_API_BASE_URL");
+    std::string base = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
+                                                                             : SORAMADO_BUILTIN_API_BASE_URL;
+    while (base.ends_with('/')) base.pop_back();
+    return base;
+}
+
+std::string newArrivalsUrl(std::string_view apiBase) {
+    return std::string(apiBase) + "/radio-api/app/v1/web/ondemand/corners/new_arrivals";
+}
+
+}  // namespace soramado

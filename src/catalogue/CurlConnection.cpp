@@ -1,0 +1,157 @@
+#include "CurlConnection.h"
+
+#include "FeedRequestError.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string_view>
+
+namespace soramado {
+
+namespace {
+
+void startLibrary() {
+    static std::once_flag started;
+    // A failed start throws out of call_once, so the next fetch tries again.
+    std::call_once(started, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary", QStringLiteral("curl_global_init failed"));
+    });
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info == nullptr || (info->features & CURL_VERSION_SSL) == 0 || info->ssl_version == nullptr ||
+        !std::string_view(info->ssl_version).starts_with("OpenSSL"))
+        throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary", QStringLiteral("libcurl has no OpenSSL"));
+}
+
+template <typename T>
+void set(CURL* handle, CURLoption option, T value) {
+    if (curl_easy_setopt(handle, option, value) != CURLE_OK)
+        throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary",
+                               QStringLiteral("libcurl refused option %1").arg(static_cast<int>(option)));
+}
+
+}  // namespace
+
+void CurlConnection::HandleDeleter::operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+
+CurlConnection::CurlConnection(TrafficLog& log, std::string extraCaFile, std::chrono::milliseconds connectTimeout,
+                               std::size_t maxBodyBytes)
+    : recorder_(log), extraCaFile_(std::move(extraCaFile)), connectTimeout_(connectTimeout),
+      maxBodyBytes_(maxBodyBytes) {}
+
+CurlConnection::~CurlConnection() { close(); }
+
+CURL* CurlConnection::handle() {
+    if (!handle_) {
+        startLibrary();
+        std::unique_ptr<CURL, HandleDeleter> fresh(curl_easy_init());
+        if (!fresh) throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary", QStringLiteral("curl_easy_init failed"));
+        configure(fresh.get());
+        handle_ = std::move(fresh);
+    }
+    errorBuffer_[0] = '\0';
+    extraRootsFailed_ = false;
+    connected_ = false;
+    return handle_.get();
+}
+
+void CurlConnection::close() {
+    handle_.reset();
+    recorder_.flush();
+}
+
+void CurlConnection::configure(CURL* handle) {
+    set(handle, CURLOPT_ERRORBUFFER, errorBuffer_.data());
+    set(handle, CURLOPT_NOSIGNAL, 1L);
+    set(handle, CURLOPT_PROTOCOLS_STR, "https");
+    set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // Without ALPN the server cannot move the exchange to HTTP/2.
+    set(handle, CURLOPT_SSL_ENABLE_ALPN, 0L);
+    set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCaFile_.empty()) {
+        set(handle, CURLOPT_SSL_CTX_FUNCTION, &CurlConnection::onSslContext);
+        set(handle, CURLOPT_SSL_CTX_DATA, this);
+        // A cached store would carry the added roots into handles that did not ask for them.
+        set(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    }
+    set(handle, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    set(handle, CURLOPT_PROXY, "");  // direct, whatever the environment says
+    set(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    set(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
+    set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
+
+    set(handle, CURLOPT_VERBOSE, 1L);  // the debug callback feeds the traffic log
+    set(handle, CURLOPT_DEBUGFUNCTION, &CurlConnection::onDebug);
+    set(handle, CURLOPT_DEBUGDATA, this);
+    set(handle, CURLOPT_OPENSOCKETFUNCTION, &CurlConnection::onOpenSocket);
+    set(handle, CURLOPT_OPENSOCKETDATA, this);
+    set(handle, CURLOPT_CLOSESOCKETFUNCTION, &CurlConnection::onCloseSocket);
+    set(handle, CURLOPT_CLOSESOCKETDATA, this);
+    set(handle, CURLOPT_PREREQFUNCTION, &CurlConnection::onReady);
+    set(handle, CURLOPT_PREREQDATA, this);
+}
+
+int CurlConnection::onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self) {
+    auto& connection = *static_cast<CurlConnection*>(self);
+    const std::string_view bytes(data, size);
+    switch (type) {
+    case CURLINFO_HEADER_OUT:
+        connection.markActivity();
+        connection.recorder_.sent(bytes);
+        break;
+    case CURLINFO_HEADER_IN:
+        connection.markActivity();
+        connection.recorder_.receivedHeaderLine(bytes);
+        break;
+    case CURLINFO_DATA_IN:
+        connection.markActivity();
+        connection.recorder_.receivedBody(bytes);
+        break;
+    case CURLINFO_SSL_DATA_IN:
+        connection.markActivity();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+curl_socket_t CurlConnection::onOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address) {
+    if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket >= 0) static_cast<CurlConnection*>(self)->recorder_.socketOpened(socket);
+    return socket;
+}
+
+int CurlConnection::onCloseSocket(void* self, curl_socket_t socket) {
+    static_cast<CurlConnection*>(self)->recorder_.socketClosed(socket);
+    return ::close(socket);
+}
+
+int CurlConnection::onReady(void* self, char*, char*, int, int) {
+    auto& connection = *static_cast<CurlConnection*>(self);
+    connection.recorder_.connectionReady();
+    connection.markActivity();
+    connection.connected_ = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+CURLcode CurlConnection::onSslContext(CURL*, void* sslContext, void* self) {
+    auto& connection = *static_cast<CurlConnection*>(self);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    if (store == nullptr || X509_STORE_load_file(store, connection.extraCaFile_.c_str()) != 1) {
+        connection.extraRootsFailed_ = true;
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+}  // namespace soramado

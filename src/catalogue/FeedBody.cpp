@@ -1,0 +1,22 @@
+#include "FeedBody.h"
+
+#include "AppError.h"
+#include "TextDecoding.h"
+
+#include <algorithm>
+#include <string>
+
+namespace soramado {
+
+FeedText feedTextFromBody(std::string_view body) {
+    body = text::skipUtf8Bom(body);
+    if (!text::isValidUtf8(body)) throw AppError("EEncodingError", text::invalidUtf8Message());
+    // CR and LF are single bytes that never occur inside a multi-byte sequence, so taking
+    // them out of valid UTF-8 leaves valid UTF-8.
+    std::string joined;
+    joined.reserve(body.size());
+    std::copy_if(body.begin(), body.end(), std::back_inserter(joined), [](char c) { return c != '\r' && c != '\n'; });
+    return FeedText(joined);
+}
+
+}  // namespace soramado

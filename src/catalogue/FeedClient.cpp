@@ -1,0 +1,94 @@
+#include "FeedClient.h"
+
+#include "FeedBody.h"
+#include "FeedErrorKind.h"
+#include "FeedRequestError.h"
+#include "FeedTransfer.h"
+#include "RequestUrl.h"
+
+#include <memory>
+
+namespace soramado {
+
+namespace {
+
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+void append(HeaderList& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) throw FeedRequestError("EOutOfMemory", QStringLiteral("curl_slist_append failed"));
+    static_cast<void>(list.release());
+    list.reset(grown);
+}
+
+// libcurl keeps pointers to the per-request settings; they must not outlive the request.
+class RequestScope {
+public:
+    RequestScope(CURL* handle, const HeaderList& headers) : handle_(handle) {
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    }
+    ~RequestScope() {
+        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, nullptr);
+        curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, nullptr);
+        curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, nullptr);
+    }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+private:
+    CURL* handle_;
+};
+
+}  // namespace
+
+FeedClient::FeedClient(TrafficLog& log, FeedClientSettings settings)
+    : settings_(std::move(settings)),
+      connection_(log, settings_.extraCaFile, settings_.connectTimeout, settings_.maxBodyBytes) {}
+
+FeedClient::~FeedClient() = default;
+
+FeedText FeedClient::FetchFeedText(std::string_view url) {
+    const RequestUrl request = RequestUrl::parse(url);
+    const CookieJar::Site site{request.host, request.path(), true};
+
+    HeaderList headers;
+    append(headers, "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    append(headers, "User-Agent: Mozilla/3.0 (compatible; Indy Library)");
+    if (const std::string cookie = cookies_.headerFor(site); !cookie.empty()) append(headers, "Cookie: " + cookie);
+
+    CURL* handle = connection_.handle();
+    FeedTransfer transfer(connection_, cookies_, site,
+                          {settings_.readTimeout, settings_.redirectBodyWait, settings_.maxBodyBytes});
+    CURLcode result = CURLE_OK;
+    long osError = 0;
+    {
+        RequestScope scope(handle, headers);
+        const std::string origin = request.origin + "/";
+        curl_easy_setopt(handle, CURLOPT_URL, origin.c_str());
+        curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, request.target.c_str());
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        transfer.attach(handle);
+        connection_.markActivity();
+        result = curl_easy_perform(handle);
+        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+    }
+
+    if (transfer.redirectBodyLate()) return FeedText();
+    if (result != CURLE_OK) {
+        std::string kind = feedErrorKind(result, osError);
+        if (transfer.tooLarge()) kind = "EIdResponseTooLarge";
+        else if (transfer.readTimedOut()) kind = "EIdReadTimeout";
+        else if (connection_.extraRootsFailed()) kind = "EIdOSSLLoadingRootCertError";
+        throw FeedRequestError(kind, QString::fromUtf8(connection_.errorText()));
+    }
+    return feedTextFromBody(transfer.body());
+}
+
+void FeedClient::Disconnect() { connection_.close(); }
+
+}  // namespace soramado

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CookieJar.h"
+#include "CurlConnection.h"
+#include "FeedClientSettings.h"
+#include "FeedText.h"
+#include "TrafficLog.h"
+
+#include <string_view>
+
+namespace soramado {
+
+// The window's HTTP client: one GET at a time over HTTPS (HTTP/1.1, TLS 1.2, verified),
+// cookies kept for its lifetime, every exchange written to the traffic log. The connection
+// stays open between fetches until Disconnect or until the server closes it.
+class FeedClient {
+public:
+    explicit FeedClient(TrafficLog& log, FeedClientSettings settings = FeedClientSettings::fromEnvironment());
+    ~FeedClient();
+    FeedClient(const FeedClient&) = delete;
+    FeedClient& operator=(const FeedClient&) = delete;
+
+    // One GET; the body of the final answer, whatever its status, decoded strictly as UTF-8
+    // (a leading mark passed over) with every CR and LF removed. Throws FeedRequestError
+    // when the request fails, AppError "EEncodingError" when the body is not UTF-8.
+    FeedText FetchFeedText(std::string_view url);
+
+    // Closes the open connection, if any; cookies stay.
+    void Disconnect();
+
+private:
+    FeedClientSettings settings_;
+    CookieJar cookies_;
+    CurlConnection connection_;
+};
+
+}  // namespace soramado

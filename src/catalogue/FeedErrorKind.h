@@ -1,0 +1,13 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace soramado {
+
+// The name a failed request is shown under, in the manner of the original client's error
+// classes. `osError` is the socket layer's errno for the failure (0 when there was none).
+std::string feedErrorKind(CURLcode code, long osError);
+
+}  // namespace soramado

@@ -1,0 +1,8 @@
+#include "FeedRequestError.h"
+
+namespace soramado {
+
+FeedRequestError::FeedRequestError(std::string kind, QString detail)
+    : AppError(kind, QString::fromStdString(kind)), detail_(std::move(detail)) {}
+
+}  // namespace soramado

@@ -1,0 +1,97 @@
+#include "FeedTransfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace soramado {
+
+namespace {
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+FeedTransfer::FeedTransfer(CurlConnection& connection, CookieJar& cookies, CookieJar::Site site, Limits limits)
+    : connection_(connection), cookies_(cookies), site_(std::move(site)), limits_(limits) {}
+
+void FeedTransfer::attach(CURL* handle) {
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FeedTransfer::onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &FeedTransfer::onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FeedTransfer::onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+std::size_t FeedTransfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<FeedTransfer*>(self);
+    const std::size_t bytes = size * count;
+    if (transfer.isRedirect() && transfer.body_.empty() &&
+        CurlConnection::Clock::now() - transfer.headCompleteAt_ > transfer.limits_.redirectBodyWait) {
+        transfer.redirectBodyLate_ = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (bytes > transfer.limits_.maxBodyBytes - transfer.body_.size()) {
+        transfer.tooLarge_ = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.body_.append(data, bytes);
+    return bytes;
+}
+
+std::size_t FeedTransfer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    static_cast<FeedTransfer*>(self)->headerLine(std::string_view(data, size * count));
+    return size * count;
+}
+
+void FeedTransfer::headerLine(std::string_view line) {
+    if (line.starts_with("HTTP/")) {  // a new answer begins: an interim one or the final one
+        const auto space = line.find(' ');
+        long code = 0;
+        if (space != std::string_view::npos)
+            std::from_chars(line.data() + space + 1, line.data() + line.size(), code);
+        status_ = code;
+        headComplete_ = false;
+        return;
+    }
+    if (trim(line).empty()) {
+        const bool interim = status_ / 100 == 1 && status_ != 101;
+        if (!interim) {
+            headComplete_ = true;
+            headCompleteAt_ = CurlConnection::Clock::now();
+        }
+        return;
+    }
+    if (startsWithIgnoringCase(line, "set-cookie:")) cookies_.store(trim(line.substr(11)), site_);
+}
+
+int FeedTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<FeedTransfer*>(self);
+    const auto now = CurlConnection::Clock::now();
+    if (transfer.headComplete_ && transfer.isRedirect() && transfer.body_.empty() &&
+        now - transfer.headCompleteAt_ > transfer.limits_.redirectBodyWait) {
+        transfer.redirectBodyLate_ = true;
+        return 1;
+    }
+    if (transfer.connection_.connected() && now - transfer.connection_.lastActivity() > transfer.limits_.readTimeout) {
+        transfer.readTimedOut_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace soramado

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CookieJar.h"
+#include "CurlConnection.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace soramado {
+
+// One GET in flight: receives the final answer's status and body, takes the cookies it
+// sets, and decides when to give up (silence, an oversized body, a redirect body that is
+// late).
+class FeedTransfer {
+public:
+    struct Limits {
+        std::chrono::milliseconds readTimeout;
+        std::chrono::milliseconds redirectBodyWait;
+        std::size_t maxBodyBytes;
+    };
+
+    FeedTransfer(CurlConnection& connection, CookieJar& cookies, CookieJar::Site site, Limits limits);
+
+    // Points the handle's write, header and progress callbacks at this transfer.
+    void attach(CURL* handle);
+
+    const std::string& body() const noexcept { return body_; }
+    long status() const noexcept { return status_; }
+    bool readTimedOut() const noexcept { return readTimedOut_; }
+    bool tooLarge() const noexcept { return tooLarge_; }
+    // A redirect whose body did not begin in time: the answer counts as empty.
+    bool redirectBodyLate() const noexcept { return redirectBodyLate_; }
+
+private:
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+    bool isRedirect() const noexcept { return status_ / 100 == 3 && status_ != 304; }
+    void headerLine(std::string_view line);
+
+    CurlConnection& connection_;
+    CookieJar& cookies_;
+    CookieJar::Site site_;
+    Limits limits_;
+    std::string body_;
+    long status_ = 0;
+    bool headComplete_ = false;
+    CurlConnection::Clock::time_point headCompleteAt_;
+    bool readTimedOut_ = false;
+    bool tooLarge_ = false;
+    bool redirectBodyLate_ = false;
+};
+
+}  // namespace soramado

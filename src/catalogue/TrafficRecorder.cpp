@@ -1,0 +1,49 @@
+#include "TrafficRecorder.h"
+
+#include "TrafficRecord.h"
+
+#include <algorithm>
+
+namespace soramado {
+
+void TrafficRecorder::socketOpened(long long socket) { sockets_.push_back({socket, false}); }
+
+void TrafficRecorder::connectionReady() {
+    for (auto& socket : sockets_) {
+        if (socket.announced) continue;
+        socket.announced = true;
+        log_.record(traffic::connectedRecord());
+    }
+}
+
+void TrafficRecorder::socketClosed(long long socket) {
+    const auto it = std::find_if(sockets_.begin(), sockets_.end(),
+                                 [socket](const Socket& s) { return s.handle == socket; });
+    if (it == sockets_.end()) return;
+    flush();
+    const bool announced = it->announced;
+    sockets_.erase(it);
+    if (announced) log_.record(traffic::disconnectedRecord());
+}
+
+void TrafficRecorder::sent(std::string_view head) {
+    log_.record(traffic::sentRecord(QDateTime::currentDateTime(), traffic::redactCookies(head)));
+}
+
+void TrafficRecorder::receivedHeaderLine(std::string_view line) {
+    head_ += line;
+    if (line == "\r\n" || line == "\n") flush();
+}
+
+void TrafficRecorder::receivedBody(std::string_view bytes) {
+    flush();
+    log_.record(traffic::receivedRecord(QDateTime::currentDateTime(), bytes));
+}
+
+void TrafficRecorder::flush() {
+    if (head_.empty()) return;
+    log_.record(traffic::receivedRecord(QDateTime::currentDateTime(), traffic::redactCookies(head_)));
+    head_.clear();
+}
+
+}  // namespace soramado

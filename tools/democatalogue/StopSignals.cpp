@@ -10,6 +10,10 @@ StopSignals::StopSignals() {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    // A shell starts background jobs with SIGINT ignored, and an ignored signal may be
+    // dropped before sigwait sees it.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
 }
 

@@ -28,6 +28,7 @@ FeedReader::FeedReader(const FeedText& feed)
     static_assert(FeedText::kPadding >= simdjson::SIMDJSON_PADDING);
     const simdjson::padded_string_view input(feed.data(), feed.size(), feed.capacity());
     check(parser_->iterate(input).get(document_));
+    iterating_ = true;
 }
 
 FeedReader::~FeedReader() {
@@ -78,7 +79,7 @@ std::optional<std::string_view> FeedReader::readText(simdjson::ondemand::value& 
 void FeedReader::throwSyntaxError(simdjson::error_code error) {
     QString where;
     const char* location = nullptr;
-    if (!document_.current_location().get(location) && location >= feed_.data() &&
+    if (iterating_ && !document_.current_location().get(location) && location >= feed_.data() &&
         location <= feed_.data() + feed_.size()) {
         where = QStringLiteral(" at byte %1").arg(location - feed_.data());
     }

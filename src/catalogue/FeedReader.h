@@ -48,6 +48,7 @@ private:
     // pages each time. Only the buffers carry over, never any state of a walk.
     std::unique_ptr<simdjson::ondemand::parser> parser_;
     simdjson::ondemand::document document_;
+    bool iterating_ = false;  // a document exists to ask for the error's place
 };
 
 }  // namespace soramado

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "AppError.h"
+#include "FeedText.h"
+
+#include <QString>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+// gtest prints QStrings as text instead of bytes.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace soramado::testing {
+
+struct Failure {
+    std::string kind;
+    QString message;
+    bool operator==(const Failure&) const = default;
+};
+
+inline void PrintTo(const Failure& failure, std::ostream* out) {
+    *out << failure.kind << ": " << failure.message.toStdString();
+}
+
+// The AppError that `work` throws, if any.
+template <typename Work>
+std::optional<Failure> failureOf(Work&& work) {
+    try {
+        work();
+    } catch (const AppError& error) {
+        return Failure{error.kind(), error.message()};
+    }
+    return std::nullopt;
+}
+
+// Eight members in the feed's own order: id, title, four unread ones, site id, corner site id.
+inline std::string corner(const std::string& title, const std::string& siteId = "S",
+                          const std::string& cornerSiteId = "C") {
+    return R"({"id":1,"title":")" + title +
+           R"(","radio_broadcast":"R1","corner_name":"x","thumbnail_url":"u","onair_date":"d",)"
+           R"("series_site_id":")" + siteId + R"(","corner_site_id":")" + cornerSiteId + R"("})";
+}
+
+inline std::string cornersFeed(const std::string& elements) {
+    return R"({"count":1,"corners":[)" + elements + "]}";
+}
+
+}  // namespace soramado::testing

@@ -1,0 +1,96 @@
+#include "CatalogueTesting.h"
+#include "SeriesSearch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace soramado {
+namespace {
+
+using testing::corner;
+using testing::cornersFeed;
+using testing::Failure;
+using testing::failureOf;
+
+// Titles as JSON string contents.
+const std::vector<std::string> kTitles = {
+    "Morning News", "news at night", "Jazz", "英会話タイム", "", "Part 2", "第２回",
+    R"(line1\u2028line2)", "😀", "MORNING",
+};
+
+std::vector<QString> titlesListedFor(const QString& keyword) {
+    std::string elements;
+    for (const auto& title : kTitles) elements += (elements.empty() ? "" : ",") + corner(title);
+    std::vector<SeriesRow> rows;
+    searchSeries(FeedText(cornersFeed(elements)), keyword, rows);
+    std::vector<QString> titles;
+    for (const auto& row : rows) titles.push_back(row.title);
+    return titles;
+}
+
+struct KeywordCase {
+    const char* name;
+    QString keyword;
+    std::vector<QString> titles;
+};
+
+void PrintTo(const KeywordCase& c, std::ostream* out) { *out << c.name; }
+
+class Keyword : public ::testing::TestWithParam<KeywordCase> {};
+
+TEST_P(Keyword, ListsExactlyTheseTitles) {
+    EXPECT_THAT(titlesListedFor(GetParam().keyword), ::testing::ElementsAreArray(GetParam().titles));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Semantics, Keyword,
+    ::testing::Values(
+        KeywordCase{"FoundAnywhere", "News", {"Morning News"}},
+        KeywordCase{"CaseSensitive", "news", {"news at night"}},
+        KeywordCase{"Japanese", "会話", {"英会話タイム"}},
+        // A star only counts where it takes at least one letter.
+        KeywordCase{"StarListsTitlesWithTheLetter", "a*", {"news at night", "Jazz", "Part 2"}},
+        KeywordCase{"OnlyEmptyMatchesListNothing", "x*|^$", {}},
+        KeywordCase{"DigitsAreAscii", "\\d", {"Part 2", "line1\u2028line2"}},
+        KeywordCase{"WordClassIsAscii", "^\\w+$", {"Jazz", "MORNING"}},
+        KeywordCase{"UnicodeLineSeparatorEndsALine", "(?m)^line2", {"line1\u2028line2"}},
+        KeywordCase{"SurrogatePairIsOneCharacter", "^.$", {"😀"}},
+        KeywordCase{"InlineCaselessOption", "(?i)^morning", {"Morning News", "MORNING"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
+    const struct {
+        QString keyword;
+        QString message;
+    } cases[] = {
+        {"", "RegEx に正規表現を指定する必要があります"},
+        {"ab(", "オフセット 3 で正規表現にエラーがあります: missing closing parenthesis"},
+        {"x{2,1}", "オフセット 5 で正規表現にエラーがあります: numbers out of order in {} quantifier"},
+        {"英(?<", "オフセット 4 で正規表現にエラーがあります: subpattern name expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword.toStdString());
+        // A lone first member still tests an (empty) title.
+        for (const std::string& elements : {corner("A"), std::string(R"({"id":1})")}) {
+            std::vector<SeriesRow> rows;
+            const auto failure = failureOf([&] { searchSeries(FeedText(cornersFeed(elements)), c.keyword, rows); });
+            EXPECT_EQ(failure, (Failure{"ERegularExpressionError", c.message}));
+            EXPECT_TRUE(rows.empty());
+        }
+    }
+}
+
+TEST(KeywordErrors, NoTitleTestedMeansNoKeywordError) {
+    for (const std::string feed : {R"({"corners":[]})", R"({"x":1})", R"({"corners":[{},1,[]]})"}) {
+        for (const QString& keyword : {QString(), QStringLiteral("(")}) {
+            std::vector<SeriesRow> rows;
+            EXPECT_EQ(failureOf([&] { searchSeries(FeedText(feed), keyword, rows); }), std::nullopt) << feed;
+            EXPECT_TRUE(rows.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace soramado

@@ -1,0 +1,206 @@
+#include "CatalogueTesting.h"
+#include "SeriesSearch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace soramado {
+namespace {
+
+using testing::corner;
+using testing::cornersFeed;
+using testing::Failure;
+using testing::failureOf;
+
+using Row = std::tuple<QString, QString, QString>;
+
+std::vector<Row> tuples(const std::vector<SeriesRow>& rows) {
+    std::vector<Row> out;
+    for (const auto& row : rows) out.emplace_back(row.title, row.siteId, row.cornerSiteId);
+    return out;
+}
+
+struct WalkCase {
+    const char* name;
+    std::string feed;
+    std::vector<Row> rows;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
+
+class CornerWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(CornerWalk, ListsMatchingTitlesWithTheirIds) {
+    std::vector<SeriesRow> rows;
+    searchSeries(FeedText(GetParam().feed), QStringLiteral("A"), rows);
+    EXPECT_THAT(tuples(rows), ::testing::ElementsAreArray(GetParam().rows));
+}
+
+// Members count by position only; names never matter. Titles with "A" match.
+INSTANTIATE_TEST_SUITE_P(
+    Positions, CornerWalk,
+    ::testing::Values(
+        WalkCase{"EightMembers", cornersFeed(corner("xAx", "s1", "c1")), {{"xAx", "s1", "c1"}}},
+        WalkCase{"NamesDoNotMatter",
+                 cornersFeed(R"({"z":0,"corner_site_id":"A!","a":0,"b":0,"c":0,"d":0,"title":"s","id":"c"})"),
+                 {{"A!", "s", "c"}}},
+        WalkCase{"SixMembersHaveNoIds", cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0})"),
+                 {{"A", "", ""}}},
+        WalkCase{"SevenMembersHaveNoCornerSiteId",
+                 cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0,"s":"s7"})"), {{"A", "s7", ""}}},
+        WalkCase{"NineMembersGiveAnEmptySecondTurn",
+                 cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0,"s":"s","c8":"c","id2":2})"),
+                 {{"A", "s", "c"}}},
+        WalkCase{"SixteenMembersGiveTwoTurns",
+                 cornersFeed(R"({"1":1,"2":"A1","3":0,"4":0,"5":0,"6":0,"7":"s1","8":"c1",)"
+                             R"("9":2,"10":"A2","11":0,"12":0,"13":0,"14":0,"15":"s2","16":"c2"})"),
+                 {{"A1", "s1", "c1"}, {"A2", "s2", "c2"}}},
+        WalkCase{"SecondTurnOnly",
+                 cornersFeed(R"({"1":1,"2":"x","3":0,"4":0,"5":0,"6":0,"7":"s1","8":"c1","9":2,"10":"A2"})"),
+                 {{"A2", "", ""}}},
+        WalkCase{"SingleMemberListsNothing", cornersFeed(R"({"title":"A"})"), {}},
+        WalkCase{"EmptyObjectListsNothing", cornersFeed("{}"), {}},
+        // A container counts as one member, reads as empty and is never gone into.
+        WalkCase{"ContainerAtPositionEight",
+                 cornersFeed(R"({"1":1,"2":"A1","3":0,"4":0,"5":0,"6":0,"7":"s1",)"
+                             R"("8":{"1":1,"2":"A-inner","3":0,"4":0,"5":0,"6":0,"7":"si","8":"ci"},)"
+                             R"("9":2,"10":"A2","11":0,"12":0,"13":0,"14":0,"15":"s2","16":"c2"})"),
+                 {{"A1", "s1", ""}, {"A2", "s2", "c2"}}},
+        WalkCase{"ContainersAtTitleAndSiteId",
+                 cornersFeed(R"({"id":1,"t":["A"],"a":0,"b":0,"c":0,"d":0,"s":"s","c8":"c"},)"
+                             R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0,"s":{"A":"x"},"c8":"c"})"),
+                 {{"A", "", "c"}}},
+        WalkCase{"ContainersAtUnreadPositions",
+                 cornersFeed(R"({"id":[1,2],"t":"A","a":{},"b":[],"c":{"x":[1]},"d":0,"s":"s","c8":"c"})"),
+                 {{"A", "s", "c"}}},
+        WalkCase{"NullsReadAsEmpty",
+                 cornersFeed(R"({"id":null,"t":null,"a":0,"b":0,"c":0,"d":0,"s":"s","c8":"c"},)"
+                             R"({"id":null,"t":"A","a":null,"b":0,"c":0,"d":0,"s":null,"c8":null})"),
+                 {{"A", "", ""}}},
+        WalkCase{"NonObjectElementsArePassedOver",
+                 cornersFeed(R"(1,"A",null,true,["A","A","A","A","A","A","A","A"],)" + corner("A")),
+                 {{"A", "S", "C"}}},
+        WalkCase{"UnreadNumbersAtIdsOfUnmatchedCorners",
+                 cornersFeed(R"({"id":1,"t":"x","a":0,"b":0,"c":0,"d":0,"s":7,"c8":true})"), {}},
+        WalkCase{"NonMatchingCornersLeaveNoTrace",
+                 cornersFeed(corner("x", "s0", "c0") + "," + corner("A1", "s1", "c1") + "," +
+                             corner("y", "s2", "c2") + "," + corner("A3", "s3", "c3")),
+                 {{"A1", "s1", "c1"}, {"A3", "s3", "c3"}}},
+        WalkCase{"EscapesAreDecoded", cornersFeed(corner(R"(\u82f1A\n\"q\")", R"(s\/1)", "c")),
+                 {{"英A\n\"q\"", "s/1", "c"}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RootMember, CornerWalk,
+    ::testing::Values(
+        WalkCase{"UpperCase", R"({"CORNERS":[)" + corner("A") + "]}", {{"A", "S", "C"}}},
+        WalkCase{"MixedCase", R"({"total":3,"Corners":[)" + corner("A") + "]}", {{"A", "S", "C"}}},
+        WalkCase{"FirstMemberDecides",
+                 R"({"corners":[)" + corner("A1") + R"(],"corners":[)" + corner("A2") + "]}",
+                 {{"A1", "S", "C"}}},
+        WalkCase{"OtherNamesAreNotRead", R"({"corner":[)" + corner("A") + R"(],"x":{"corners":[)" +
+                                             corner("A") + "]}}",
+                 {}},
+        WalkCase{"NotAnArray", R"({"corners":{"a":)" + corner("A") + "}}", {}},
+        WalkCase{"EmptyArray", R"({"corners":[]})", {}},
+        WalkCase{"RootIsAnArray", "[" + cornersFeed(corner("A")) + "]", {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SeriesSearch, ListsEveryMatchPastThreeHundredAtItsOwnIndex) {
+    std::string elements;
+    for (int i = 0; i < 700; ++i) {
+        if (i) elements += ",";
+        const auto n = std::to_string(i);
+        elements += corner(i % 2 ? "A" + n : "x" + n, "s" + n, "c" + n);
+    }
+    std::vector<SeriesRow> rows;
+    searchSeries(FeedText(cornersFeed(elements)), QStringLiteral("A"), rows);
+    ASSERT_EQ(rows.size(), 350u);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto n = QString::number(2 * k + 1);
+        EXPECT_EQ(tuples({rows[k]})[0], Row("A" + n, "s" + n, "c" + n)) << "row " << k;
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string feed;
+    QString keyword;
+    std::vector<Row> rows;  // what stays listed
+    Failure failure;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class SearchError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SearchError, EndsTheSearchKeepingTheRowsBefore) {
+    std::vector<SeriesRow> rows;
+    const auto failure = failureOf([&] { searchSeries(FeedText(GetParam().feed), GetParam().keyword, rows); });
+    EXPECT_EQ(failure, GetParam().failure);
+    EXPECT_THAT(tuples(rows), ::testing::ElementsAreArray(GetParam().rows));
+}
+
+const Failure kInvalidCast{"EInvalidCast", QStringLiteral("無効なクラス型キャスト")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SearchError,
+    ::testing::Values(
+        ErrorCase{"NumberAtTitle", cornersFeed(corner("A1") + R"(,{"id":1,"t":5})"), "A",
+                  {{"A1", "S", "C"}}, kInvalidCast},
+        ErrorCase{"TrueAtTitleOfSecondTurn",
+                  cornersFeed(R"({"1":1,"2":"A","3":0,"4":0,"5":0,"6":0,"7":"s","8":"c","9":0,"10":true})"),
+                  "A", {{"A", "s", "c"}}, kInvalidCast},
+        ErrorCase{"NumberAtSiteIdOfMatch",
+                  cornersFeed(corner("A1") + R"(,{"id":1,"t":"A2","a":0,"b":0,"c":0,"d":0,"s":12,"c8":"c"})"),
+                  "A", {{"A1", "S", "C"}}, kInvalidCast},
+        ErrorCase{"FalseAtCornerSiteIdOfMatch",
+                  cornersFeed(corner("A1") + R"(,{"id":1,"t":"A2","a":0,"b":0,"c":0,"d":0,"s":"s","c8":false})"),
+                  "A", {{"A1", "S", "C"}}, kInvalidCast}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SeriesSearch, SyntaxErrorMidListKeepsTheRowsBefore) {
+    const std::vector<std::string> brokenCorners = {
+        R"({"id":1,"title":"A2" "x":1})",  // no comma
+        R"({"id":1,"title":"A2",})",       // comma before the end
+        R"({"id":1,"title":tru})",         // broken literal where the title is read
+        R"({"id":1,"title":"A2":"x"})",    // colon after a value
+    };
+    for (const auto& broken : brokenCorners) {
+        SCOPED_TRACE(broken);
+        const std::string feed = cornersFeed(corner("A1") + "," + broken + "," + corner("A3"));
+        std::vector<SeriesRow> rows;
+        const auto failure = failureOf([&] { searchSeries(FeedText(feed), QStringLiteral("A"), rows); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, "EJsonReaderException");
+        EXPECT_TRUE(failure->message.startsWith("The feed is not valid JSON")) << failure->message.toStdString();
+        EXPECT_THAT(tuples(rows), ::testing::ElementsAre(Row("A1", "S", "C")));
+    }
+}
+
+TEST(SeriesSearch, TextThatIsNotJsonFailsBeforeAnyRow) {
+    for (const std::string text : {"", "<html><body>503</body></html>", "{\"corners\": [1, 2"}) {
+        SCOPED_TRACE(text);
+        std::vector<SeriesRow> rows;
+        const auto failure = failureOf([&] { searchSeries(FeedText(text), QStringLiteral("A"), rows); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, "EJsonReaderException");
+        EXPECT_TRUE(rows.empty());
+    }
+}
+
+TEST(SeriesSearch, KeptTextServesEverySearchAlike) {
+    const FeedText feed(cornersFeed(corner("Alpha", "s1", "c1") + "," + corner("beta", "s2", "c2")));
+    for (const auto* keyword : {"Al", "be", "Al"}) {
+        std::vector<SeriesRow> rows;
+        searchSeries(feed, QString::fromUtf8(keyword), rows);
+        ASSERT_EQ(rows.size(), 1u) << keyword;
+        EXPECT_TRUE(rows[0].title.startsWith(QString::fromUtf8(keyword)));
+    }
+}
+
+}  // namespace
+}  // namespace soramado

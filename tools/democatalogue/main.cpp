@@ -41,17 +41,11 @@ int run(const demo::DemoOptions& options, demo::StopSignals& signals) {
     fs::permissions(options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
 
     const auto pki = demo::ensureDemoPki(options.dataDir / "pki");
-    demo::ClipStore clips(options.dataDir / "streams");
-    bool first = true;
-    for (const auto& clip : demo::demoClips()) first = first && !clips.isReady(clip);
-    if (first) std::cerr << "soramado-demo-catalogue: making the demo audio in " << clips.directory() << "\n";
-    clips.ensure(demo::demoClips(), [&] { return signals.pending(); },
-                 [](const std::string& note) { std::cerr << "soramado-demo-catalogue: " << note << "\n"; });
-    if (signals.pending()) return 0;
-
+    const fs::path streamsDir = options.dataDir / "streams";
+    fs::create_directories(streamsDir);
     loopback::ServerOptions streamOptions;
     streamOptions.port = options.streamPort;
-    const auto streams = listen("streams", loopback::serveDirectory(clips.directory()), streamOptions, "--stream-port");
+    const auto streams = listen("streams", loopback::serveDirectory(streamsDir), streamOptions, "--stream-port");
 
     loopback::ServerOptions apiOptions;
     apiOptions.port = options.apiPort;
@@ -63,6 +57,16 @@ int run(const demo::DemoOptions& options, demo::StopSignals& signals) {
                                 return demo::DemoCatalogue(now, streamBase);
                             }),
                             apiOptions, "--api-port");
+
+    // The ports are taken before the audio is made, so that a busy port fails at once;
+    // nobody knows these ports before the readiness line when they were 0.
+    demo::ClipStore clips(streamsDir);
+    bool missing = false;
+    for (const auto& clip : demo::demoClips()) missing = missing || !clips.isReady(clip);
+    if (missing) std::cerr << "soramado-demo-catalogue: making the demo audio in " << clips.directory() << "\n";
+    clips.ensure(demo::demoClips(), [&] { return signals.pending(); },
+                 [](const std::string& note) { std::cerr << "soramado-demo-catalogue: " << note << "\n"; });
+    if (signals.pending()) return 0;
 
     std::cout << "soramado-demo-catalogue ready: api=" << api->baseUrl() << " ca=" << pki.caFile.string()
               << " streams=" << streamBase << std::endl;

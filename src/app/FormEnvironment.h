@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FeedClientSettings.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -20,8 +22,8 @@ struct FormEnvironment {
     QString defaultFfmpegDir = QStringLiteral("/usr/bin");
     // Scheme and host of the radio web API.
     std::string apiBaseUrl;
-    // An extra PEM file of trusted roots for the feeds; empty for the system's store only.
-    std::string extraCaFile;
+    // Extra trusted roots and time limits of the feed requests.
+    FeedClientSettings feedSettings;
     // VLC's library directory, empty when VLC is absent.
     std::function<std::string()> vlcInstallDir;
     // Asks the event loop to end once it has handled what is queued before.

@@ -7,9 +7,12 @@
 #include "Countdown.h"
 #include "EpisodeList.h"
 #include "FeedClient.h"
+#include "FeedRequestError.h"
 #include "HandlerGuard.h"
 #include "MessageSink.h"
 #include "SeriesSearch.h"
+#include "SeriesUrl.h"
+#include "ApiBaseUrl.h"
 #include "Startup.h"
 #include "RecordingThread.h"
 #include "ToolArguments.h"
@@ -84,7 +87,7 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
-    IdHTTP1 = std::make_unique<FeedClient>(*env_.trafficLog, FeedClientSettings{env_.extraCaFile});
+    IdHTTP1 = std::make_unique<FeedClient>(*env_.trafficLog, env_.feedSettings);
 
     wireHandlers();
 

@@ -1,5 +1,7 @@
 #include "AppState.h"
-#include "FeedClient.h"
+#include "ApiBaseUrl.h"
+#include "FeedClientSettings.h"
+#include "StderrTrafficLog.h"
 #include "HandlerGuard.h"
 #include "QtMessageSink.h"
 #include "StderrMessageSink.h"
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
     environment.apiBaseUrl = soramado::ApiBaseUrl();
-    environment.extraCaFile = soramado::FeedClientSettings::fromEnvironment().extraCaFile;
+    environment.feedSettings = soramado::FeedClientSettings::fromEnvironment();
     environment.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
 

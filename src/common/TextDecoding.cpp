@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QStringDecoder>
 #include <simdjson.h>
 
 namespace soramado::text {
@@ -22,7 +23,9 @@ std::string_view skipUtf8Bom(std::string_view bytes) noexcept {
 QString decodeUtf8Strict(std::string_view bytes) {
     bytes = skipUtf8Bom(bytes);
     if (!isValidUtf8(bytes)) throw AppError("EEncodingError", invalidUtf8Message());
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Only one mark is passed over: a second one is text, which QString::fromUtf8 would drop.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 namespace {

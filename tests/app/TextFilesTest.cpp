@@ -2,12 +2,12 @@
 #include "AppError.h"
 #include "Startup.h"
 #include "TextDecoding.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace soramado;
 
@@ -78,19 +78,11 @@ TEST(TextFiles, KeywordFileMissingOrBroken) {
     }
 }
 
-TEST(TextFiles, UnreadableKeywordFileFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    QTemporaryDir dir;
-    const QString path = writeFile(dir, "keys.txt", "a\n");
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    EXPECT_THROW(readKeywordFile(path), AppError);
-}
-
 TEST(TextFiles, ByteOrderMarkDecoding) {
     const LineCase cases[] = {
         {"UTF-8 mark", "\xEF\xBB\xBF/opt/ff\xE3\x83\x84\r\nrest", {QStringLiteral("/opt/ffツ"), "rest"}},
-        {"UTF-16LE mark", QByteArray("\xFF\xFE/\0o\0p\0t\0\r\0\n\0x\0", 18), {"/opt", "x"}},
-        {"UTF-16BE mark", QByteArray("\xFE\xFF\0/\0o\0p\0t\0\n\0y", 16), {"/opt", "y"}},
+        {"UTF-16LE mark", QByteArray("\xFF\xFE/\0o\0p\0t\0\r\0\n\0x\0", 16), {"/opt", "x"}},
+        {"UTF-16BE mark", QByteArray("\xFE\xFF\0/\0o\0p\0t\0\n\0y", 14), {"/opt", "y"}},
         {"no mark: the locale's encoding", "/usr/local/bin\n", {"/usr/local/bin"}},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "FeedClient.h"
+#include "QtPrinters.h"
 #include "RecordingMessageSink.h"
 #include "Unit1.h"
 
@@ -56,7 +57,7 @@ protected:
         env.workDir = work.path();
         env.defaultFfmpegDir = ffmpegDir.path();
         env.apiBaseUrl = apiBaseUrl;
-        env.extraCaFile = caFile;
+        env.feedSettings.extraCaFile = caFile;
         env.vlcInstallDir = [this] { return vlcDir; };
         env.requestQuit = [this] { ++quitRequests; };
         return env;

@@ -51,7 +51,9 @@ TEST_F(Window, EveryControlAtItsPlaceAndStaysThereOnResize) {
             ASSERT_NE(widget, nullptr);
             EXPECT_EQ(widget->parentWidget(), &form) << p.name << " is a direct child of the window";
             EXPECT_EQ(widget->pos(), p.rect.topLeft()) << p.name;
-            if (p.rect.width() > 0) EXPECT_EQ(widget->size(), p.rect.size()) << p.name;
+            if (p.rect.width() > 0) {
+                EXPECT_EQ(widget->size(), p.rect.size()) << p.name;
+            }
         }
     };
     checkAll();

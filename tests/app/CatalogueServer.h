@@ -1,0 +1,57 @@
+#pragma once
+
+#include "HttpAnswer.h"
+#include "LoopbackServer.h"
+#include "TestPki.h"
+
+#include <QTemporaryDir>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace soramado::testing {
+
+// The radio web API on 127.0.0.1 over TLS, with a CA made for the test. Each request target
+// is answered with the body set for it (200), or 404.
+class CatalogueServer {
+public:
+    static constexpr const char* kNewArrivalsPath = "/radio-api/app/v1/web/ondemand/corners/new_arrivals";
+    static constexpr const char* kSeriesPath = "/radio-api/app/v1/web/ondemand/series";
+
+    CatalogueServer()
+        : pki_(std::filesystem::path(dir_.path().toStdString())),
+          server_([this](const loopback::Request& request, loopback::Connection& connection) {
+              answer(request, connection);
+          }, loopback::ServerOptions{pki_.server()}) {}
+
+    void setBody(const std::string& target, std::string body) {
+        std::lock_guard lock(mutex_);
+        bodies_[target] = std::move(body);
+    }
+    static std::string seriesTarget(const std::string& siteId, const std::string& cornerSiteId) {
+        return std::string(kSeriesPath) + "?site_id=" + siteId + "&corner_site_id=" + cornerSiteId;
+    }
+
+    std::string baseUrl() const { return server_.baseUrl(); }
+    std::string caFile() const { return pki_.caFile().string(); }
+    std::vector<loopback::Request> requests() const { return server_.requests(); }
+    std::size_t connectionCount() const { return server_.connectionCount(); }
+
+private:
+    void answer(const loopback::Request& request, loopback::Connection& connection) {
+        std::lock_guard lock(mutex_);
+        const auto found = bodies_.find(request.target);
+        if (found == bodies_.end())
+            connection.write(loopback::httpAnswer(404, "<html><body>Not Found</body></html>"));
+        else
+            connection.write(loopback::httpAnswer(200, found->second, {{"Content-Type", "application/json"}}));
+    }
+
+    QTemporaryDir dir_;
+    loopback::TestPki pki_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> bodies_;
+    loopback::LoopbackServer server_;
+};
+
+}  // namespace soramado::testing

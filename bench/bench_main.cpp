@@ -18,8 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Timing {
+    double median;
+    double fastest;
+};
+
 template <typename Work>
-double medianMs(int runs, Work work) {
+Timing timeMs(int runs, Work work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
@@ -27,7 +32,7 @@ double medianMs(int runs, Work work) {
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], times.front()};
 }
 
 double runPeer(const std::string& python, const std::string& script,
@@ -54,13 +59,13 @@ int main(int argc, char** argv) {
     const QString keyword = QString::fromUtf8(soramado::bench::kMatchingWord);
 
     std::size_t seriesRows = 0;
-    const double searchMs = medianMs(runs, [&] {
+    const Timing search = timeMs(runs, [&] {
         std::vector<soramado::SeriesRow> rows;
         soramado::searchSeries(cornersText, keyword, rows);
         seriesRows = rows.size();
     });
     std::size_t episodeRows = 0;
-    const double listingMs = medianMs(runs, [&] {
+    const Timing listing = timeMs(runs, [&] {
         std::vector<soramado::EpisodeRow> rows;
         soramado::listEpisodes(episodesText, rows);
         episodeRows = rows.size();
@@ -74,13 +79,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove(feedPath);
 
     std::printf("feed: %.2f MB, 20000 corners\n", double(corners.size()) / 1e6);
-    std::printf("search (soramado):  median %8.3f ms, %zu series\n", searchMs, seriesRows);
-    std::printf("listing 200 episodes: median %6.3f ms, %zu episodes\n", listingMs, episodeRows);
+    std::printf("search (soramado):    median %7.3f ms (fastest %.3f), %zu series\n", search.median,
+                search.fastest, seriesRows);
+    std::printf("listing 200 episodes: median %7.3f ms (fastest %.3f), %zu episodes\n", listing.median,
+                listing.fastest, episodeRows);
     if (peerMs < 0) {
         std::printf("peer (python): failed to run %s\n", script.c_str());
         return 1;
     }
-    std::printf("search (python peer): median %6.3f ms, %d series\n", peerMs, peerRows);
-    std::printf("ratio peer / soramado: %.1fx\n", peerMs / searchMs);
+    std::printf("search (python peer): median %7.3f ms, %d series\n", peerMs, peerRows);
+    std::printf("ratio of medians, peer / soramado: %.1fx\n", peerMs / search.median);
     return peerRows == int(seriesRows) ? 0 : 1;
 }

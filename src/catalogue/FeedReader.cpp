@@ -17,6 +17,26 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? followed by nothing but white space.
+bool isJsonNumber(std::string_view token) {
+    std::size_t at = 0;
+    auto digits = [&] {
+        const std::size_t first = at;
+        while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
+        return at > first;
+    };
+    if (at < token.size() && token[at] == '-') ++at;
+    if (at < token.size() && token[at] == '0') ++at;
+    else if (!digits()) return false;
+    if (at < token.size() && token[at] == '.' && (++at, !digits())) return false;
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+        ++at;
+        if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
+        if (!digits()) return false;
+    }
+    return token.find_first_not_of(" \t\r\n", at) == std::string_view::npos;
+}
+
 thread_local std::unique_ptr<simdjson::ondemand::parser> spareParser;
 
 }  // namespace
@@ -60,17 +80,21 @@ std::optional<std::string_view> FeedReader::readText(simdjson::ondemand::value& 
     case json_type::string:
         return take(value.get_string());
     case json_type::null:
-        if (!take(value.is_null())) throwSyntaxError(simdjson::N_ATOM_ERROR);
+        if (bool isNull = false; value.is_null().get(isNull) || !isNull)
+            throwSyntaxError(simdjson::N_ATOM_ERROR);
         return std::string_view{};
     case json_type::object:
     case json_type::array:
         return std::nullopt;
+    // A misspelt literal is a syntax error, not a cast.
     case json_type::number:
-        // A malformed literal is a syntax error, not a cast.
-        take(value.get_number());
+        // Checked by grammar: the parser refuses some valid numbers (beyond 64 bits, 1e400).
+        if (!isJsonNumber(value.raw_json_token())) throwSyntaxError(simdjson::NUMBER_ERROR);
         break;
     case json_type::boolean:
-        take(value.get_bool());
+        if (value.get_bool().error())
+            throwSyntaxError(value.raw_json_token().starts_with('t') ? simdjson::T_ATOM_ERROR
+                                                                     : simdjson::F_ATOM_ERROR);
         break;
     }
     throw AppError("EInvalidCast", QStringLiteral("無効なクラス型キャスト"));

@@ -151,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"NumberAtTitle", cornersFeed(corner("A1") + R"(,{"id":1,"t":5})"), "A",
                   {{"A1", "S", "C"}}, kInvalidCast},
+        ErrorCase{"NumbersBeyondSixtyFourBitsAtTitle",
+                  cornersFeed(corner("A1") + R"(,{"id":1,"t":123456789012345678901234567890e400})"), "A",
+                  {{"A1", "S", "C"}}, kInvalidCast},
         ErrorCase{"TrueAtTitleOfSecondTurn",
                   cornersFeed(R"({"1":1,"2":"A","3":0,"4":0,"5":0,"6":0,"7":"s","8":"c","9":0,"10":true})"),
                   "A", {{"A", "s", "c"}}, kInvalidCast},
@@ -166,7 +169,9 @@ TEST(SeriesSearch, SyntaxErrorMidListKeepsTheRowsBefore) {
     const std::vector<std::string> brokenCorners = {
         R"({"id":1,"title":"A2" "x":1})",  // no comma
         R"({"id":1,"title":"A2",})",       // comma before the end
-        R"({"id":1,"title":tru})",         // broken literal where the title is read
+        R"({"id":1,"title":tru})",         // broken literals where the title is read
+        R"({"id":1,"title":nul})",
+        R"({"id":1,"title":01})",
         R"({"id":1,"title":"A2":"x"})",    // colon after a value
     };
     for (const auto& broken : brokenCorners) {

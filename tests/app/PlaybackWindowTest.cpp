@@ -1,0 +1,242 @@
+// Starting an episode from the window in each mode, "Stop" and the countdown.
+#include "ArgvDumpRun.h"
+#include "CatalogueServer.h"
+#include "ListClicks.h"
+#include "LoopbackHls.h"
+#include "StubVlcDirectory.h"
+#include "ToolArguments.h"
+#include "VlcPlayer.h"
+#include "WindowFixture.h"
+
+#include "ActivityIndicator.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace soramado;
+using namespace soramado::testing;
+
+namespace {
+
+// Recordings land in the working directory: each test gets one of its own.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : previous_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingDirectory() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
+
+struct Episode {
+    QString line, title, url;
+    std::optional<std::int32_t> duration;
+};
+
+}  // namespace
+
+class PlaybackWindow : public WindowFixture {
+protected:
+    ArgvDumpRun dump;
+
+    // ffmpeg and ffplay are the stand-in that writes out how it was started.
+    void useArgvDumpAsTools() {
+        for (const char* name : {"ffmpeg", "ffplay"})
+            ASSERT_TRUE(QFile::link(ArgvDumpRun::program(), ffmpegDir.filePath(name)));
+    }
+
+    void showWithEpisodes(const std::vector<Episode>& episodes, std::int32_t lastDuration) {
+        makeWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (const auto& e : episodes) {
+            control<QListWidget>("ListBox1")->addItem(e.line);
+            state.EpisodeTitles.push_back(e.title);
+            state.EpisodeUrls.push_back(e.url);
+            state.EpisodeDurations.push_back(e.duration);
+        }
+        state.DurationSeconds = lastDuration;
+    }
+
+    void waitUntilRecordingEnds() {
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::processEvents();
+            return control<QLabel>("Label9")->text().isEmpty();
+        }, std::chrono::seconds(60)));
+    }
+};
+
+TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
+    useArgvDumpAsTools();
+    showWithEpisodes({{"A 1日", "A \"live\": 1/2", "http://127.0.0.1:9/a b.m3u8", 1200}}, 1200);
+    WorkingDirectory cwd(work.path());
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+
+    EXPECT_EQ(state.CurrentTitle, "A \"live\": 1/2");
+    EXPECT_EQ(state.RecordArgs, recordArgs("http://127.0.0.1:9/a b.m3u8", "A \"live\": 1/2"));
+    waitUntilRecordingEnds();
+    EXPECT_EQ(dump.args(), state.RecordArgs);
+    EXPECT_TRUE(dump.stdinWasDevNull());
+    EXPECT_EQ(QFileInfo(dump.workingDirectory()).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());
+    EXPECT_FALSE(control<ActivityIndicator>("ActivityIndicator1")->animate());
+    EXPECT_FALSE(control<ActivityIndicator>("ActivityIndicator1")->isVisible());
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(PlaybackWindow, FfmpegThatCannotStartShowsExecErrorAndLeavesTheIndicatorsOn) {
+    useArgvDumpAsTools();
+    showWithEpisodes({{"A", "A", "http://127.0.0.1:9/a.m3u8", 60}}, 60);
+    QFile::remove(ffmpegDir.filePath("ffmpeg"));
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        return !messages.messages.isEmpty();
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(messages.messages, QStringList{"exec error"});
+    EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
+    EXPECT_TRUE(control<ActivityIndicator>("ActivityIndicator1")->animate());
+    EXPECT_TRUE(control<ActivityIndicator>("ActivityIndicator1")->isVisible());
+}
+
+TEST_F(PlaybackWindow, FfplayRunsWithTheStreamAndTheHandlerWaitsForIt) {
+    useArgvDumpAsTools();
+    showWithEpisodes({{"A", "A", "http://127.0.0.1:9/a.m3u8", 60}, {"B", "B", "http://127.0.0.1:9/b.m3u8", 90}}, 90);
+    control<QRadioButton>("RadioButton2")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 1);
+    // The handler has returned, so ffplay has already ended.
+    EXPECT_EQ(dump.args(), (QStringList{"-loglevel", "quiet", "http://127.0.0.1:9/b.m3u8"}));
+    EXPECT_EQ(control<QLabel>("Label2")->text(), "90");
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_FALSE(state.CurrentPlayer);
+
+    QFile::remove(ffmpegDir.filePath("ffplay"));
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    EXPECT_EQ(messages.messages, QStringList{"exec error"});
+}
+
+TEST_F(PlaybackWindow, VlcPlaysOneStreamAtATimeAndStopEndsIt) {
+    StubVlcDirectory stub(StubVlcDirectory::Library::Whole, true);
+    vlcDir = stub.path();
+    showWithEpisodes({{"A", "A", "http://127.0.0.1:9/a.m3u8", 3000}, {"B", "B", "http://127.0.0.1:9/b.m3u8", 1800}},
+                     1800);
+    auto* list = control<QListWidget>("ListBox1");
+
+    doubleClickRow(list, 0);
+    ASSERT_TRUE(state.CurrentPlayer && state.CurrentPlayer->hasPlayer());
+    EXPECT_TRUE(window->timer()->isActive());
+    // Each episode counts down from its own length.
+    EXPECT_EQ(control<QLabel>("Label2")->text(), "3000");
+    EXPECT_EQ(control<QProgressBar>("ProgressBar1")->maximum(), 3000);
+
+    doubleClickRow(list, 1);
+    EXPECT_EQ(control<QLabel>("Label2")->text(), "1800");
+    const QStringList calls = stub.calls();
+    const qsizetype firstStop = calls.indexOf("libvlc_media_player_stop P3");
+    const qsizetype secondNew = calls.lastIndexOf(QRegularExpression("^libvlc_new .*"));
+    ASSERT_GE(firstStop, 0) << "the first stream is stopped before the second starts";
+    EXPECT_LT(firstStop, secondNew);
+    EXPECT_EQ(calls.filter("libvlc_media_player_play").size(), 2);
+
+    control<QPushButton>("Button2")->click();
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_FALSE(state.CurrentPlayer);
+    EXPECT_EQ(stub.calls().filter("libvlc_media_player_stop").size(), 2);
+    control<QPushButton>("Button2")->click();  // again: harmless
+    EXPECT_EQ(stub.calls().filter("libvlc_media_player_stop").size(), 2);
+    EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty());
+}
+
+TEST_F(PlaybackWindow, StopBeforeAnyStartOnlySwitchesTheTimerOff) {
+    showWithEpisodes({}, 0);
+    window->timer()->start();
+    control<QPushButton>("Button2")->click();
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+TEST_F(PlaybackWindow, VlcWithoutAPlayerStartsNoCountdown) {
+    StubVlcDirectory stub(StubVlcDirectory::Library::Whole, true);
+    stub.failStep("player");
+    vlcDir = stub.path();
+    showWithEpisodes({{"A", "A", "http://127.0.0.1:9/a.m3u8", 60}}, 60);
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_TRUE(state.CurrentPlayer && !state.CurrentPlayer->hasPlayer());
+    EXPECT_TRUE(control<QPushButton>("Button2")->isEnabled());
+}
+
+TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
+    showWithEpisodes({}, 0);
+    auto* label2 = control<QLabel>("Label2");
+    auto* bar = control<QProgressBar>("ProgressBar1");
+    setCaption(label2, "3726");
+    window->timer()->start();
+    window->Timer1Timer();
+    EXPECT_EQ(label2->text(), "3725");
+    EXPECT_EQ(control<QLabel>("Label6")->text(), "1");
+    EXPECT_EQ(control<QLabel>("Label4")->text(), "2");
+    EXPECT_EQ(control<QLabel>("Label5")->text(), "5");
+
+    setCaption(label2, "0");
+    window->Timer1Timer();
+    EXPECT_EQ(label2->text(), "-1");
+    EXPECT_EQ(control<QLabel>("Label5")->text(), "-1");
+    EXPECT_TRUE(control<QLabel>("Label4")->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>("Label6")->text().isEmpty());
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // A caption that is not a number ends the tick through the error report.
+    setCaption(label2, "Label2");
+    window->timer()->setInterval(1);
+    window->timer()->start();
+    QTest::qWait(20);
+    window->timer()->stop();
+    ASSERT_FALSE(messages.errors.isEmpty());
+    EXPECT_EQ(messages.errors.first(), QStringLiteral("'Label2' は整数ではありません"));
+}
+
+TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
+    LoopbackHls stream(4, 2);
+    CatalogueServer api;
+    api.setBody(CatalogueServer::kNewArrivalsPath,
+                R"({"corners":[{"id":1,"title":"Evening Tone","a":"","b":"","c":"","d":"","s":"T1","c2":"09"}]})");
+    api.setBody(CatalogueServer::seriesTarget("T1", "09"),
+                R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
+                    stream.playlistUrl().toStdString() +
+                    R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00"}]})");
+    apiBaseUrl = api.baseUrl();
+    caFile = api.caFile();
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    WorkingDirectory cwd(work.path());
+
+    control<QComboBox>("ComboBox1")->setCurrentText("Tone");
+    control<QPushButton>("Filter")->click();
+    doubleClickRow(control<QListWidget>("ListBox2"), 0);
+    ASSERT_EQ(control<QListWidget>("ListBox1")->count(), 1);
+    EXPECT_EQ(control<QLabel>("Label2")->text(), "4");
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
+    waitUntilRecordingEnds();
+
+    const QFileInfo recording(work.filePath("Evening Tone_ 440_Hz.m4a"));
+    EXPECT_TRUE(recording.isFile()) << QDir(work.path()).entryList().join(", ").toStdString();
+    EXPECT_GT(recording.size(), 1000);
+    EXPECT_GE(stream.segmentRequests(), 2);
+    EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty())
+        << messages.messages.join("\n").toStdString() << messages.errors.join("\n").toStdString();
+}

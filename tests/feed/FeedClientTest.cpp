@@ -39,6 +39,12 @@ TEST_F(FeedClientTest, SendsExactlyTheThreeHeadersWithNonAsciiAsQuestionMarks) {
     EXPECT_EQ(requests[0].rawHead, "GET /radio-api/" + std::string(2, '?') + "/" + std::string(3, '?') + "site_id=A&x=%41 HTTP/1.1\r\nHost: 127.0.0.1:" +
                                        std::to_string(server->port()) + "\r\n" + headers);
     EXPECT_EQ(requests[1].rawHead, "GET / HTTP/1.1\r\nHost: LocalHost:" + std::to_string(server->port()) + "\r\n" + headers);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.tlsVersion, "TLSv1.2");
+        EXPECT_EQ(request.alpn, "") << "no ALPN offered, so no way to HTTP/2";
+    }
+    EXPECT_EQ(requests[0].serverName, "") << "no SNI for an IP address";
+    EXPECT_EQ(requests[1].serverName, "localhost");
 }
 
 TEST_F(FeedClientTest, SendsCookiesBackLastAndKeepsThemAcrossDisconnect) {
@@ -66,6 +72,8 @@ struct AnswerCase {
     std::function<void(Connection&)> answer;
     std::string expected;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class AnswerHandlingTest : public FeedServerFixture, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -97,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"RedirectBodyTooLate",
                    [](Connection& c) {
                        c.write(httpAnswerHead(302, {{"Location", "/elsewhere"}, {"Content-Length", "7"}}));
-                       c.pause(1500ms);
+                       c.pause(2500ms);
                        c.write("moved\r\n");
                    },
                    ""},
@@ -148,6 +156,8 @@ struct FailureCase {
     std::function<void(Connection&)> answer;
     std::string expectedKind;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ServerFailureTest : public FeedServerFixture, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -28,9 +28,9 @@ void FeedServerFixture::SetUp() {
 FeedClientSettings FeedServerFixture::shortSettings() {
     FeedClientSettings settings;
     settings.extraCaFile = pki->caFile().string();
-    settings.connectTimeout = std::chrono::milliseconds(1500);
-    settings.readTimeout = std::chrono::milliseconds(600);
-    settings.redirectBodyWait = std::chrono::milliseconds(300);
+    settings.connectTimeout = std::chrono::milliseconds(2000);
+    settings.readTimeout = std::chrono::milliseconds(1000);
+    settings.redirectBodyWait = std::chrono::milliseconds(800);
     settings.maxBodyBytes = 4096;
     return settings;
 }

@@ -43,6 +43,16 @@ bool Connection::handshake() {
     return true;
 }
 
+void Connection::describeTls(Request& request) const {
+    if (ssl_ == nullptr) return;
+    request.tlsVersion = SSL_get_version(ssl_);
+    if (const char* name = SSL_get_servername(ssl_, TLSEXT_NAMETYPE_host_name)) request.serverName = name;
+    const unsigned char* alpn = nullptr;
+    unsigned int alpnLength = 0;
+    SSL_get0_alpn_selected(ssl_, &alpn, &alpnLength);
+    if (alpn != nullptr) request.alpn.assign(reinterpret_cast<const char*>(alpn), alpnLength);
+}
+
 bool Connection::write(std::string_view bytes) {
     while (open_ && !bytes.empty()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));

@@ -45,6 +45,8 @@ public:
 
     // Server side: the TLS handshake, when the connection has TLS.
     bool handshake();
+    // Server side: fills the TLS fields of a request.
+    void describeTls(Request& request) const;
     // Server side: the next request, or nullopt on end of stream, time-out, stop or bad input.
     std::optional<Request> readRequest();
     int socket() const noexcept { return socket_.get(); }

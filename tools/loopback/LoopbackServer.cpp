@@ -8,16 +8,36 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace soramado::loopback {
 
 namespace {
 
+// Agrees on HTTP/1.1 when the client offers it; a client offering only h2 gets no ALPN
+// answer and must speak HTTP/1.1 anyway.
+int selectHttp11(SSL*, const unsigned char** out, unsigned char* outLength, const unsigned char* offered,
+                 unsigned int offeredLength, void*) {
+    static const unsigned char http11[] = {'h', 't', 't', 'p', '/', '1', '.', '1'};
+    for (unsigned int i = 0; i < offeredLength;) {
+        const unsigned int length = offered[i];
+        if (i + 1 + length > offeredLength) break;
+        if (length == sizeof http11 && std::equal(http11, http11 + length, offered + i + 1)) {
+            *out = offered + i + 1;
+            *outLength = static_cast<unsigned char>(length);
+            return SSL_TLSEXT_ERR_OK;
+        }
+        i += 1 + length;
+    }
+    return SSL_TLSEXT_ERR_NOACK;
+}
+
 std::shared_ptr<SSL_CTX> makeServerContext(const CertificateFiles& files) {
     std::shared_ptr<SSL_CTX> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
     if (!context) throw std::runtime_error("loopback: cannot make a TLS context");
     SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    SSL_CTX_set_alpn_select_cb(context.get(), selectHttp11, nullptr);
     if (SSL_CTX_use_certificate_chain_file(context.get(), files.certificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context.get(), files.privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(context.get()) != 1)
@@ -104,6 +124,7 @@ void LoopbackServer::serve(UniqueFd socket) {
     while (!stopping_ && connection.isOpen()) {
         auto request = connection.readRequest();
         if (!request) break;
+        connection.describeTls(*request);
         std::shared_ptr<const Handler> handler;
         {
             std::lock_guard lock(mutex_);

@@ -18,6 +18,11 @@ struct Request {
     // In the order they were sent; names as sent.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // On TLS connections: the protocol ("TLSv1.2"), the server name the client sent (SNI)
+    // and the protocol agreed by ALPN, each empty when there was none.
+    std::string tlsVersion;
+    std::string serverName;
+    std::string alpn;
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(std::string_view name) const;

@@ -1,4 +1,5 @@
 #include "ApiBaseUrl.h"
+#include "FeedClientSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,19 @@ TEST(ApiBaseUrlTest, EnvironmentOverridesTheBuiltInValue) {
     ::unsetenv("SORAMADO_API_BASE_URL");
 
     EXPECT_EQ(newArrivalsUrl("https://h"), "https://h/radio-api/app/v1/web/ondemand/corners/new_arrivals");
+}
+
+TEST(FeedClientSettingsTest, ExtraRootsComeFromTheEnvironment) {
+    ::unsetenv("SORAMADO_CA_FILE");
+    EXPECT_EQ(FeedClientSettings::fromEnvironment().extraCaFile, "");
+    ::setenv("SORAMADO_CA_FILE", "/etc/soramado/ca.pem", 1);
+    const FeedClientSettings settings = FeedClientSettings::fromEnvironment();
+    ::unsetenv("SORAMADO_CA_FILE");
+    EXPECT_EQ(settings.extraCaFile, "/etc/soramado/ca.pem");
+    EXPECT_EQ(settings.connectTimeout, std::chrono::seconds(15));
+    EXPECT_EQ(settings.readTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(settings.redirectBodyWait, std::chrono::seconds(5));
+    EXPECT_EQ(settings.maxBodyBytes, 64u * 1024 * 1024);
 }
 
 }  // namespace

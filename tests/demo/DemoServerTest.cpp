@@ -1,6 +1,7 @@
 // The soramado-demo-catalogue program as the run command starts it, read with the app's
 // own feed client over verified TLS, and recorded from with real ffmpeg.
 #include "ApiBaseUrl.h"
+#include "AudioProbe.h"
 #include "DemoProcess.h"
 #include "EpisodeList.h"
 #include "FeedClient.h"
@@ -14,10 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,32 +89,6 @@ TEST_F(DemoServer, ServesEveryFeedOverTlsThatOnlyItsCaVouchesFor) {
     }
 }
 
-struct Probe {
-    QString codec;
-    double seconds = 0;
-    QString title;
-};
-
-Probe probe(const QString& file) {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {"-v", "error", "-show_entries", "stream=codec_name,codec_type:format=duration:format_tags=title",
-                   "-of", "json", file});
-    if (!ffprobe.waitForFinished(30000)) {
-        ffprobe.kill();
-        ffprobe.waitForFinished(5000);
-        return {};
-    }
-    const QJsonObject root = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-    const QJsonArray streams = root.value("streams").toArray();
-    Probe result;
-    if (streams.size() == 1 && streams.at(0).toObject().value("codec_type") == "audio")
-        result.codec = streams.at(0).toObject().value("codec_name").toString();
-    result.seconds = root.value("format").toObject().value("duration").toString().toDouble();
-    result.title = root.value("format").toObject().value("tags").toObject().value("title").toString();
-    return result;
-}
-
 TEST_F(DemoServer, AnEpisodeRecordsToAnM4aAsLongAsItsCountdown) {
     const auto series = allSeries();
     ASSERT_FALSE(series.empty());
@@ -134,7 +105,7 @@ TEST_F(DemoServer, AnEpisodeRecordsToAnM4aAsLongAsItsCountdown) {
 
     ASSERT_TRUE(ran);
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
-    const Probe found = probe(file);
+    const AudioProbe found = probeAudio(file);
     EXPECT_EQ(found.codec, "aac");
     EXPECT_NEAR(found.seconds, *episode.durationSeconds, 1.0);
     EXPECT_EQ(found.title, episode.title);

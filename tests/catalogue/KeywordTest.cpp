@@ -69,6 +69,7 @@ TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
         {"ab(", "オフセット 3 で正規表現にエラーがあります: missing closing parenthesis"},
         {"x{2,1}", "オフセット 5 で正規表現にエラーがあります: numbers out of order in {} quantifier"},
         {"英(?<", "オフセット 4 で正規表現にエラーがあります: subpattern name expected"},
+        {QStringLiteral("ab") + QChar(0xD800), "オフセット 2 で正規表現にエラーがあります: UTF-16 error: missing low surrogate at end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword.toStdString());

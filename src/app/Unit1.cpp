@@ -70,6 +70,11 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
     Form1 = this;
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
+    // The classic dialog face, whatever the style's own window colour.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    setPalette(face);
+    setAutoFillBackground(true);
 
     for (QLabel* label : {ui->Label2, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label8, ui->Label9})
         label->adjustSize();
@@ -323,10 +328,7 @@ void TForm1::Button2Click() {
 
 void TForm1::Timer1Timer() {
     const CountdownTick tick = countdownTick(ui->Label2->text(), progressMax_);
-    if (tick.position >= ui->ProgressBar1->minimum() && tick.position <= ui->ProgressBar1->maximum())
-        ui->ProgressBar1->setValue(tick.position);
-    else if (tick.position > ui->ProgressBar1->maximum())
-        ui->ProgressBar1->setValue(ui->ProgressBar1->maximum());
+    ui->ProgressBar1->setValue(tick.position);
     setCaption(ui->Label6, tick.hours);
     setCaption(ui->Label4, tick.minutes);
     setCaption(ui->Label5, tick.seconds);

@@ -226,3 +226,14 @@ TEST_F(Window, ActivityIndicatorDrawsOnlyWhileAnimating) {
     indicator->setAnimate(false);
     EXPECT_EQ(blackPixels(), 0);
 }
+
+TEST_F(Window, EveryControlSaysWhatItIsForToAScreenReader) {
+    makeWindow();
+    QStringList names;
+    for (const auto& p : kPlacements) {
+        const QString name = control<QWidget>(p.name)->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << p.name;
+        EXPECT_FALSE(names.contains(name)) << p.name << " shares its accessible name";
+        names.append(name);
+    }
+}

@@ -1,0 +1,70 @@
+// Makes the README's picture: the real window, driven through a search and an episode
+// listing against whatever API SORAMADO_API_BASE_URL names (the demo catalogue), then
+// grabbed to a PNG. Run it under a display (xvfb-run) so fonts render as a user sees them.
+#include "ApiBaseUrl.h"
+#include "AppState.h"
+#include "FeedClientSettings.h"
+#include "StderrMessageSink.h"
+#include "StderrTrafficLog.h"
+#include "Unit1.h"
+#include "VlcInstallDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+class SilentTrafficLog : public soramado::TrafficLog {
+public:
+    void record(const QString&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s KEYWORD OUTPUT.png [SERIES_ROW]\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString keyword = QString::fromLocal8Bit(argv[1]);
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const int seriesRow = argc > 3 ? std::atoi(argv[3]) : 0;
+
+    soramado::StderrMessageSink messages;
+    SilentTrafficLog log;
+    soramado::FormEnvironment env;
+    env.messages = &messages;
+    env.trafficLog = &log;
+    env.apiBaseUrl = soramado::ApiBaseUrl();
+    env.feedSettings = soramado::FeedClientSettings::fromEnvironment();
+    env.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
+    env.requestQuit = [] {};
+    soramado::AppState state;
+    soramado::TForm1 window(state, env);
+    window.show();
+
+    int status = 1;
+    QTimer::singleShot(300, [&] {
+        window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentText(keyword);
+        window.FilterClick();
+        auto* series = window.findChild<QListWidget*>(QStringLiteral("ListBox2"));
+        if (series->count() > seriesRow) {
+            series->setCurrentRow(seriesRow);
+            window.ListBox2DblClick();
+            window.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(0);
+        }
+        QTimer::singleShot(300, [&] {
+            status = window.grab().save(output) ? 0 : 1;
+            QApplication::quit();
+        });
+    });
+    QApplication::exec();
+    return status;
+}

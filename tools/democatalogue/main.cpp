@@ -36,9 +36,9 @@ std::unique_ptr<loopback::LoopbackServer> listen(const char* what, loopback::Loo
 
 int run(const demo::DemoOptions& options, demo::StopSignals& signals) {
     namespace fs = std::filesystem;
+    // New directories and files are private (umask 077 in main): the data directory holds a
+    // private key. An existing directory given with --data-dir keeps its own permissions.
     fs::create_directories(options.dataDir);
-    // Holds a private key; nobody else needs to read it.
-    fs::permissions(options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
 
     const auto pki = demo::ensureDemoPki(options.dataDir / "pki");
     const fs::path streamsDir = options.dataDir / "streams";

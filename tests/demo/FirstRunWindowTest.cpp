@@ -65,10 +65,6 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
     EXPECT_TRUE(episodes->item(0)->text().endsWith(QStringLiteral("放送")));
     const int duration = control<QLabel>("Label2")->text().toInt();
     EXPECT_GT(duration, 0);
-    // The README's picture of the window is taken here, on request.
-    if (const QString picture = qEnvironmentVariable("SORAMADO_SCREENSHOT"); !picture.isEmpty()) {
-        EXPECT_TRUE(form.grab().save(picture)) << picture.toStdString();
-    }
 
     auto* record = control<QRadioButton>("RadioButton3");
     ASSERT_TRUE(record->isEnabled()) << "ffmpeg was not found";

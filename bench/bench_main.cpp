@@ -51,7 +51,7 @@ double runPeer(const std::string& python, const std::string& script,
 int main(int argc, char** argv) {
     const std::string python = argc > 1 ? argv[1] : "/usr/bin/python3";
     const std::string script = argc > 2 ? argv[2] : SORAMADO_PEER_SCRIPT;
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 31;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 51;
 
     const std::string corners = soramado::bench::newArrivalsFeed(20000, 50);
     const soramado::FeedText cornersText(corners);

@@ -49,8 +49,7 @@ void listEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows) {
     if (!episodes) return;
     for (auto elementResult : *episodes) {
         auto element = reader.take(std::move(elementResult));
-        if (reader.typeOf(element) != simdjson::ondemand::json_type::object) continue;
-        rows.push_back(readEpisode(reader, reader.take(element.get_object())));
+        if (auto episode = reader.objectOf(element)) rows.push_back(readEpisode(reader, *episode));
     }
 }
 

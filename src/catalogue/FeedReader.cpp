@@ -68,6 +68,14 @@ std::optional<simdjson::ondemand::array> FeedReader::rootArray(std::string_view 
     return std::nullopt;
 }
 
+std::optional<simdjson::ondemand::object> FeedReader::objectOf(simdjson::ondemand::value& value) {
+    simdjson::ondemand::object object;
+    const auto error = value.get_object().get(object);
+    if (error == simdjson::INCORRECT_TYPE) return std::nullopt;
+    check(error);
+    return object;
+}
+
 json_type FeedReader::typeOf(simdjson::ondemand::value& value) { return take(value.type()); }
 
 std::optional<std::string_view> FeedReader::readText(simdjson::ondemand::value& value) {

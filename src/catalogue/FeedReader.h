@@ -29,6 +29,9 @@ public:
 
     simdjson::ondemand::json_type typeOf(simdjson::ondemand::value& value);
 
+    // The value as an object, or nothing (left unread) when it is something else.
+    std::optional<simdjson::ondemand::object> objectOf(simdjson::ondemand::value& value);
+
     template <typename T>
     T take(simdjson::simdjson_result<T>&& result) {
         T out;

@@ -27,8 +27,8 @@ public:
 
     void walk(simdjson::ondemand::object corner) {
         int position = 0;
-        for (auto memberResult : corner) {
-            auto member = reader_.take(std::move(memberResult));
+        for (auto member : corner) {
+            reader_.check(member.error());
             position = position % kTurnLength + 1;
             if (position == 1) startTurn();
             else if (position == kTitlePosition) testTitle(textOf(member));
@@ -45,8 +45,8 @@ public:
 
 private:
     // Containers count as one member and read as empty text.
-    std::string_view textOf(simdjson::ondemand::field& member) {
-        auto& value = member.value();
+    std::string_view textOf(simdjson::simdjson_result<simdjson::ondemand::field>& member) {
+        auto value = reader_.take(member.value());
         return reader_.readText(value).value_or(std::string_view{});
     }
 
@@ -89,8 +89,7 @@ void searchSeries(const FeedText& feed, const QString& keyword, std::vector<Seri
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));
         // Only objects are corners; anything else is passed over.
-        if (reader.typeOf(element) != simdjson::ondemand::json_type::object) continue;
-        walk.walk(reader.take(element.get_object()));
+        if (auto corner = reader.objectOf(element)) walk.walk(*corner);
     }
 }
 

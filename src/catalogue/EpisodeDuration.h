@@ -11,7 +11,8 @@ namespace soramado {
 // beginning when there is none); the end time is everything after the first "_" (all of the
 // text when there is none); the start is cut to the end's length. The two are compared as
 // instants and the absolute difference is given. Throws AppError as isoDateTimeToMSecs does,
-// or "ERangeError" when the difference does not fit.
+// its message naming the start or the end text as cut from the id (the start is read first),
+// or "ERangeError" when the difference does not fit in 32 bits.
 int32_t EpisodeDuration(const QString& aaContentsId);
 
 }  // namespace soramado

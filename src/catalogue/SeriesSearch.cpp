@@ -17,13 +17,12 @@ QString toQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// One corner object, read turn by turn. The title buffer is shared by every corner of a
-// search, so testing a title allocates nothing once the buffer has grown.
+// The corners of one search, each read turn by turn. One title buffer serves every corner, so
+// testing a title allocates nothing once the buffer has grown.
 class CornerWalk {
 public:
-    CornerWalk(FeedReader& reader, KeywordMatcher& matcher, std::u16string& title,
-               std::vector<SeriesRow>& rows)
-        : reader_(reader), matcher_(matcher), title_(title), rows_(rows) {}
+    CornerWalk(FeedReader& reader, KeywordMatcher& matcher, std::vector<SeriesRow>& rows)
+        : reader_(reader), matcher_(matcher), rows_(rows) {}
 
     void walk(simdjson::ondemand::object corner) {
         int position = 0;
@@ -57,7 +56,7 @@ private:
     }
 
     void testTitle(std::string_view utf8) {
-        utf8ToUtf16(utf8, title_);
+        title_ = utf8ToUtf16(utf8, titleBuffer_);
         matched_ = matcher_.matches(title_);
     }
 
@@ -68,8 +67,9 @@ private:
 
     FeedReader& reader_;
     KeywordMatcher& matcher_;
-    std::u16string& title_;
     std::vector<SeriesRow>& rows_;
+    std::vector<char16_t> titleBuffer_ = std::vector<char16_t>(256);
+    std::u16string_view title_;
     bool matched_ = false;
     QString siteId_;
     QString cornerSiteId_;
@@ -83,9 +83,7 @@ void searchSeries(const FeedText& feed, const QString& keyword, std::vector<Seri
     if (!corners) return;
 
     KeywordMatcher matcher(keyword);
-    std::u16string title;
-    title.reserve(256);
-    CornerWalk walk(reader, matcher, title, rows);
+    CornerWalk walk(reader, matcher, rows);
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));
         // Only objects are corners; anything else is passed over.

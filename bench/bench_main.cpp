@@ -23,27 +23,36 @@ struct Timing {
     double fastest;
 };
 
+Timing summary(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front()};
+}
+
 template <typename Work>
-Timing timeMs(int runs, Work work) {
-    std::vector<double> times;
+void timeRuns(int runs, std::vector<double>& times, Work work) {
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
         work();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front()};
 }
 
-double runPeer(const std::string& python, const std::string& script,
-               const std::filesystem::path& feedPath, int runs, int& rows) {
+// Runs the peer script for `runs` searches; false when it could not run or listed otherwise.
+bool runPeer(const std::string& python, const std::string& script,
+             const std::filesystem::path& feedPath, int runs, std::size_t expectedRows,
+             std::vector<double>& times) {
     const std::string command = "'" + python + "' '" + script + "' '" + feedPath.string() + "' '" +
                                 soramado::bench::kMatchingWord + "' " + std::to_string(runs);
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    double ms = -1;
-    if (std::fscanf(pipe, "%lf %d", &ms, &rows) != 2) ms = -1;
-    return pclose(pipe) == 0 ? ms : -1;
+    if (!pipe) return false;
+    double ms = 0;
+    std::size_t rows = 0;
+    int read = 0;
+    while (std::fscanf(pipe, "%lf %zu", &ms, &rows) == 2) {
+        times.push_back(ms);
+        read += rows == expectedRows;
+    }
+    return pclose(pipe) == 0 && read == runs;
 }
 
 }  // namespace
@@ -58,36 +67,46 @@ int main(int argc, char** argv) {
     const soramado::FeedText episodesText(soramado::bench::seriesFeed(200));
     const QString keyword = QString::fromUtf8(soramado::bench::kMatchingWord);
 
-    std::size_t seriesRows = 0;
-    const Timing search = timeMs(runs, [&] {
-        std::vector<soramado::SeriesRow> rows;
-        soramado::searchSeries(cornersText, keyword, rows);
-        seriesRows = rows.size();
-    });
-    std::size_t episodeRows = 0;
-    const Timing listing = timeMs(runs, [&] {
-        std::vector<soramado::EpisodeRow> rows;
-        soramado::listEpisodes(episodesText, rows);
-        episodeRows = rows.size();
-    });
-
+    // Both sides run in alternating rounds, so a change in the machine's load during the run
+    // falls on both alike.
     const auto feedPath = std::filesystem::temp_directory_path() /
                           ("soramado-bench-" + std::to_string(::getpid()) + ".json");
     { std::ofstream(feedPath, std::ios::binary) << corners; }
-    int peerRows = 0;
-    const double peerMs = runPeer(python, script, feedPath, runs, peerRows);
+    constexpr int kRounds = 5;
+    const int perRound = std::max(1, runs / kRounds);
+    std::vector<double> searchTimes, listingTimes, peerTimes;
+    std::size_t seriesRows = 0;
+    std::size_t episodeRows = 0;
+    bool peerRan = true;
+    for (int round = 0; round < kRounds; ++round) {
+        timeRuns(perRound, searchTimes, [&] {
+            std::vector<soramado::SeriesRow> rows;
+            soramado::searchSeries(cornersText, keyword, rows);
+            seriesRows = rows.size();
+        });
+        timeRuns(perRound, listingTimes, [&] {
+            std::vector<soramado::EpisodeRow> rows;
+            soramado::listEpisodes(episodesText, rows);
+            episodeRows = rows.size();
+        });
+        peerRan = peerRan && runPeer(python, script, feedPath, perRound, seriesRows, peerTimes);
+    }
     std::filesystem::remove(feedPath);
+    const Timing search = summary(searchTimes);
+    const Timing listing = summary(listingTimes);
 
     std::printf("feed: %.2f MB, 20000 corners\n", double(corners.size()) / 1e6);
     std::printf("search (soramado):    median %7.3f ms (fastest %.3f), %zu series\n", search.median,
                 search.fastest, seriesRows);
     std::printf("listing 200 episodes: median %7.3f ms (fastest %.3f), %zu episodes\n", listing.median,
                 listing.fastest, episodeRows);
-    if (peerMs < 0) {
-        std::printf("peer (python): failed to run %s\n", script.c_str());
+    if (!peerRan) {
+        std::printf("peer (python): failed to run %s, or it listed other series\n", script.c_str());
         return 1;
     }
-    std::printf("search (python peer): median %7.3f ms, %d series\n", peerMs, peerRows);
-    std::printf("ratio of medians, peer / soramado: %.1fx\n", peerMs / search.median);
-    return peerRows == int(seriesRows) ? 0 : 1;
+    const Timing peer = summary(peerTimes);
+    std::printf("search (python peer): median %7.3f ms (fastest %.3f), %zu series\n", peer.median,
+                peer.fastest, seriesRows);
+    std::printf("ratio of medians, peer / soramado: %.1fx\n", peer.median / search.median);
+    return 0;
 }

@@ -1,7 +1,6 @@
 """The same series search in plain Python (json + re), timed for comparison."""
 import json
 import re
-import statistics
 import sys
 import time
 
@@ -22,12 +21,12 @@ def main():
     path, keyword, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     with open(path, encoding="utf-8") as feed:
         text = feed.read()
-    times = []
+    rows = []
     for _ in range(runs):
         start = time.perf_counter()
         rows = search(text, keyword)
-        times.append((time.perf_counter() - start) * 1000)
-    print(f"{statistics.median(times):.3f} {len(rows)}")
+        # One line per run: milliseconds, series listed.
+        print(f"{(time.perf_counter() - start) * 1000:.4f} {len(rows)}")
 
 
 if __name__ == "__main__":

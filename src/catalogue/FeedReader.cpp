@@ -79,11 +79,15 @@ std::optional<simdjson::ondemand::object> FeedReader::objectOf(simdjson::ondeman
 json_type FeedReader::typeOf(simdjson::ondemand::value& value) { return take(value.type()); }
 
 std::optional<std::string_view> FeedReader::readText(simdjson::ondemand::value& value) {
-    // Strings are the common case: try them before asking for the type.
-    std::string_view text;
-    const auto error = value.get_string().get(text);
-    if (!error) return text;
-    if (error != simdjson::INCORRECT_TYPE) throwSyntaxError(error);
+    // Strings are the common case, and most hold no escape: those are read straight from the
+    // feed text instead of being copied out first.
+    std::string_view token = value.raw_json_token();
+    if (token.starts_with('"')) {
+        token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
+        if (token.size() >= 2 && token.ends_with('"') && token.find('\\') == std::string_view::npos)
+            return token.substr(1, token.size() - 2);
+        return take(value.get_string());
+    }
     switch (typeOf(value)) {
     case json_type::string:
         return take(value.get_string());

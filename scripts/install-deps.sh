@@ -18,7 +18,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev
   python3
   clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file procps
 )
 
 mode=${1:-run}

@@ -1,5 +1,6 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, with the arguments the
 // program builds.
+#include "AudioProbe.h"
 #include "LoopbackHls.h"
 #include "RecordingFileName.h"
 #include "RecordingThread.h"
@@ -8,10 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,37 +36,10 @@ protected:
     QString previous_;
 };
 
-struct Probe {
-    QString codec;
-    double seconds = 0;
-    QString title;
-};
-
-Probe probe(const QString& file) {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {"-v", "error", "-show_entries", "stream=codec_name,codec_type:format=duration:format_tags=title",
-                   "-of", "json", file});
-    if (!ffprobe.waitForFinished(30000)) {
-        ffprobe.kill();
-        ffprobe.waitForFinished(5000);
-        return {};
-    }
-    const QJsonObject root = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-    const QJsonArray streams = root.value("streams").toArray();
-    const QJsonObject format = root.value("format").toObject();
-    Probe result;
-    if (streams.size() == 1 && streams.at(0).toObject().value("codec_type") == "audio")
-        result.codec = streams.at(0).toObject().value("codec_name").toString();
-    result.seconds = format.value("duration").toString().toDouble();
-    result.title = format.value("tags").toObject().value("title").toString();
-    return result;
-}
-
 void expectRecording(const QString& title, int seconds) {
     const QString file = recordingFileName(title);
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
-    const Probe found = probe(file);
+    const testing::AudioProbe found = testing::probeAudio(file);
     EXPECT_EQ(found.codec, "aac");
     EXPECT_NEAR(found.seconds, seconds, 0.5);
     EXPECT_EQ(found.title, title);

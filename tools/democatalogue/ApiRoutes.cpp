@@ -2,29 +2,20 @@
 
 #include "HttpAnswer.h"
 #include "JsonWriter.h"
+#include "PercentDecoding.h"
+
+#include <algorithm>
 
 namespace soramado::demo {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
+// A query value as forms send it: "+" is a blank, then "%XX" escapes; a broken escape
+// leaves the value as it came, which then names no series.
+std::string queryValueDecoded(std::string_view text) {
+    std::string blanks(text);
+    std::replace(blanks.begin(), blanks.end(), '+', ' ');
+    return loopback::percentDecoded(blanks).value_or(blanks);
 }
 
 ApiAnswer error(int status, std::string_view message) {
@@ -44,8 +35,8 @@ std::string queryValue(std::string_view target, std::string_view name) {
         const auto amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
         const auto equals = pair.find('=');
-        if (percentDecoded(pair.substr(0, equals)) == name)
-            return equals == std::string_view::npos ? std::string() : percentDecoded(pair.substr(equals + 1));
+        if (queryValueDecoded(pair.substr(0, equals)) == name)
+            return equals == std::string_view::npos ? std::string() : queryValueDecoded(pair.substr(equals + 1));
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -71,6 +72,16 @@ std::optional<long long> parseMaxAge(std::string_view text) {
     return value;
 }
 
+// A time_point counts nanoseconds and ends in 2262, so an expiry a server sets further out
+// (year 201528, Max-Age=10^15) would overflow it; such cookies live 68 years instead.
+constexpr long long kLongestLifeSeconds = std::numeric_limits<int32_t>::max();
+
+CookieJar::Clock::time_point expiryAt(CookieJar::Clock::time_point now, time_t when) {
+    const time_t from = CookieJar::Clock::to_time_t(now);
+    return CookieJar::Clock::from_time_t(
+        std::clamp<time_t>(when, from - kLongestLifeSeconds, from + kLongestLifeSeconds));
+}
+
 }  // namespace
 
 void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_point now) {
@@ -101,7 +112,7 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
         const std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(attribute.substr(eq + 1));
         if (name == "expires") {
             const time_t when = curl_getdate(std::string(value).c_str(), nullptr);
-            if (when != -1) expires = Clock::from_time_t(when);
+            if (when != -1) expires = expiryAt(now, when);
         } else if (name == "max-age") {
             if (const auto seconds = parseMaxAge(value)) maxAge = seconds;
         } else if (name == "domain") {
@@ -127,7 +138,8 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
 
     if (maxAge) {
         cookie.persistent = true;
-        cookie.expiry = *maxAge <= 0 ? Clock::time_point::min() : now + std::chrono::seconds(*maxAge);
+        cookie.expiry = *maxAge <= 0 ? Clock::time_point::min()
+                                     : now + std::chrono::seconds(std::min(*maxAge, kLongestLifeSeconds));
     } else if (expires) {
         cookie.persistent = true;
         cookie.expiry = *expires;

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 'h': {
             const std::string header = jar.headerFor(kSites[site], now);
-            for (unsigned char c : header) check(c >= 0x20 && c != 0x7f, "header holds a control character", header);
+            // Tabs may stand inside a cookie (RFC 6265bis refuses the other controls only).
+            for (unsigned char c : header)
+                check((c >= 0x20 || c == '\t') && c != 0x7f, "header holds a control character", header);
             std::string_view items(header);
             while (!items.empty()) {
                 const auto end = items.find("; ");

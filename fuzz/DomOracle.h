@@ -39,12 +39,6 @@ inline MemberText memberText(simdjson::dom::element value) {
     }
 }
 
-// A member text as the walks keep it when they convert with QString::fromUtf8, which drops
-// a leading U+FEFF. Known and reported; harmless for ids and titles, so not flagged here.
-inline QString asFromUtf8(const QString& text) {
-    return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
-}
-
 inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -32,8 +32,7 @@ Listing expectedListing(simdjson::dom::array episodes) {
                 const bool known = key == "program_title" || key == "onair_date" || key == "stream_url" ||
                                    key == "aa_contents_id";
                 if (!known) continue;
-                MemberText member = memberText(value);
-                member.text = asFromUtf8(member.text);
+                const MemberText member = memberText(value);
                 if (member.kind == MemberText::Container) continue;
                 if (member.kind == MemberText::CastError) {
                     out.kind = "EInvalidCast";

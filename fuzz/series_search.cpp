@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t k = 0; k < actual.rows.size(); ++k) {
         const SeriesRow& a = actual.rows[k];
         const SeriesRow& e = expected.rows[k];
-        check(a.title == e.title && a.siteId == asFromUtf8(e.siteId) && a.cornerSiteId == asFromUtf8(e.cornerSiteId),
+        check(a.title == e.title && a.siteId == e.siteId && a.cornerSiteId == e.cornerSiteId,
               "series row differs", std::to_string(k) + ": " + show(a.title) + " vs " + show(e.title));
     }
     return 0;

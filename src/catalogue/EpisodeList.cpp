@@ -2,6 +2,7 @@
 
 #include "EpisodeDuration.h"
 #include "FeedReader.h"
+#include "TextDecoding.h"
 
 namespace soramado {
 
@@ -29,10 +30,10 @@ EpisodeRow readEpisode(FeedReader& reader, simdjson::ondemand::object episode) {
         const auto text = reader.readText(value);
         if (!text) continue;
         switch (which) {
-        case Member::Title: title = QString::fromUtf8(*text); break;
-        case Member::Date: date = QString::fromUtf8(*text); break;
-        case Member::StreamUrl: row.streamUrl = QString::fromUtf8(*text); break;
-        case Member::ContentsId: row.durationSeconds = EpisodeDuration(QString::fromUtf8(*text)); break;
+        case Member::Title: title = text::fromValidUtf8(*text); break;
+        case Member::Date: date = text::fromValidUtf8(*text); break;
+        case Member::StreamUrl: row.streamUrl = text::fromValidUtf8(*text); break;
+        case Member::ContentsId: row.durationSeconds = EpisodeDuration(text::fromValidUtf8(*text)); break;
         case Member::Other: break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "FeedReader.h"
 #include "KeywordMatcher.h"
+#include "TextDecoding.h"
 #include "Utf8ToUtf16.h"
 
 namespace soramado {
@@ -31,8 +32,8 @@ public:
             position = position % kTurnLength + 1;
             if (position == 1) startTurn();
             else if (position == kTitlePosition) testTitle(textOf(member));
-            else if (matched_ && position == kSiteIdPosition) siteId_ = QString::fromUtf8(textOf(member));
-            else if (matched_ && position == kCornerSiteIdPosition) cornerSiteId_ = QString::fromUtf8(textOf(member));
+            else if (matched_ && position == kSiteIdPosition) siteId_ = text::fromValidUtf8(textOf(member));
+            else if (matched_ && position == kCornerSiteIdPosition) cornerSiteId_ = text::fromValidUtf8(textOf(member));
             if (position == kTurnLength) endTurn();
         }
         // Positions past the last member read as empty text.

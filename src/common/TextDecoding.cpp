@@ -28,6 +28,11 @@ QString decodeUtf8Strict(std::string_view bytes) {
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
+QString fromValidUtf8(std::string_view utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
 namespace {
 
 QString decodeUtf16(std::string_view bytes, bool bigEndian) {

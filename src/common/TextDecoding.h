@@ -17,6 +17,10 @@ std::string_view skipUtf8Bom(std::string_view bytes) noexcept;
 // Strict UTF-8 with an optional leading mark; anything else throws AppError "EEncodingError".
 QString decodeUtf8Strict(std::string_view bytes);
 
+// UTF-8 that is already known valid (a JSON string's text), every character kept:
+// QString::fromUtf8 would drop a leading U+FEFF, which here is text and not a mark.
+QString fromValidUtf8(std::string_view utf8);
+
 // The encoding comes from a leading mark: EF BB BF is UTF-8 (strict), FF FE UTF-16LE,
 // FE FF UTF-16BE. Without a mark the bytes are read in the locale's 8-bit encoding,
 // which never fails.

@@ -1,0 +1,39 @@
+// A member's text is kept whole: a U+FEFF at the start of a JSON string is a character of the
+// value, not a byte-order mark (found by fuzz_series_search; QString::fromUtf8 dropped it).
+#include "CatalogueTesting.h"
+#include "EpisodeList.h"
+#include "SeriesSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace soramado {
+namespace {
+
+const QString kFeff(QChar(0xFEFF));
+const std::string kRawFeff = "\xEF\xBB\xBF";
+
+TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
+    std::vector<SeriesRow> rows;
+    searchSeries(FeedText(testing::cornersFeed(testing::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))),
+                 QStringLiteral("T"), rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, kFeff + "T");
+    EXPECT_EQ(rows[0].siteId, kFeff + "S");
+    EXPECT_EQ(rows[0].cornerSiteId, kFeff + "C");
+}
+
+TEST(MemberText, EpisodeKeepsALeadingFeffInEveryMember) {
+    std::vector<EpisodeRow> rows;
+    listEpisodes(FeedText(R"({"episodes":[{"program_title":"\ufeffT","onair_date":")" + kRawFeff +
+                          R"(D","stream_url":"\ufeffU"}]})"),
+                 rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title, kFeff + "T");
+    EXPECT_EQ(rows[0].line, kFeff + "T " + kFeff + "D");
+    EXPECT_EQ(rows[0].streamUrl, kFeff + "U");
+}
+
+}  // namespace
+}  // namespace soramado

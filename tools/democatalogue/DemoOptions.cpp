@@ -15,7 +15,7 @@ std::uint16_t parsePort(const std::string& option, const std::string& text) {
 }
 
 std::filesystem::path defaultDataDir(const EnvironmentLookup& environment) {
-    // The base directory spec says a relative XDG_CACHE_HOME is to be ignored.
+    // XDG base directories: a relative XDG_CACHE_HOME is to be ignored.
     if (const auto cache = environment("XDG_CACHE_HOME"); cache && std::filesystem::path(*cache).is_absolute())
         return std::filesystem::path(*cache) / "soramado" / "demo";
     if (const auto home = environment("HOME"); home && std::filesystem::path(*home).is_absolute())

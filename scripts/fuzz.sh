@@ -40,6 +40,6 @@ run_target() {
 }
 export -f run_target
 export out build root seconds runs
+export UBSAN_OPTIONS="print_stacktrace=1"
 
-UBSAN_OPTIONS="print_stacktrace=1" \
-  printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {}
+printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {}

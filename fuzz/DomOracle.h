@@ -49,7 +49,7 @@ inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // The root's array named `name` (ASCII case ignored, the first such member decides), or
-// nothing; `std::nullopt` in `parsed` when the DOM parser refuses the feed.
+// nothing; `parsed` is false when the DOM parser refuses the feed.
 struct RootArray {
     bool parsed = false;
     std::optional<simdjson::dom::array> array;

@@ -4,18 +4,33 @@
 # UndefinedBehaviorSanitizer, then every fuzz target for a bounded time.
 # FUZZ_SECONDS sets the time per fuzz target (default 30); SORAMADO_QUICK_TEST=1 runs only
 # the first step.
-set -euo pipefail
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh" test
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORAMADO_WERROR=ON
-cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
-if [[ ${SORAMADO_QUICK_TEST:-0} == 1 ]]; then
-  exit 0
+# The closing line counts every test case of both suites and every fuzz target.
+summary() {
+  local total failed fuzz_ok fuzz_failed
+  total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
+  failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
+  fuzz_ok=$(grep -cE '^ok   ' "$log" || true)
+  fuzz_failed=$(grep -cE '^FAIL ' "$log" || true)
+  echo "soramado: $((total - failed + fuzz_ok)) passed, $((failed + fuzz_failed)) failed"
+}
+
+"$root/scripts/install-deps.sh" test || exit 1
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORAMADO_WERROR=ON || exit 1
+cmake --build "$build" -j"$jobs" || exit 1
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" 2>&1 | tee -a "$log" || status=1
+
+if [[ ${SORAMADO_QUICK_TEST:-0} != 1 ]]; then
+  "$root/scripts/sanitize.sh" 2>&1 | tee -a "$log" || status=1
+  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}" 2>&1 | tee -a "$log" || status=1
 fi
-"$root/scripts/sanitize.sh"
-"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
+summary
+exit "$status"

@@ -42,16 +42,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    void search(const QString& keyword) {
-        control<QComboBox>("ComboBox1")->setCurrentText(keyword);
-        control<QPushButton>("Filter")->click();
-    }
-    QStringList rows(const char* list) {
-        QStringList out;
-        auto* widget = control<QListWidget>(list);
-        for (int i = 0; i < widget->count(); ++i) out.append(widget->item(i)->text());
-        return out;
-    }
 };
 
 }  // namespace

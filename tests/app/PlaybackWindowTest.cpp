@@ -223,8 +223,7 @@ TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     WorkingDirectory cwd(work.path());
 
-    control<QComboBox>("ComboBox1")->setCurrentText("Tone");
-    control<QPushButton>("Filter")->click();
+    search("Tone");
     doubleClickRow(control<QListWidget>("ListBox2"), 0);
     ASSERT_EQ(control<QListWidget>("ListBox1")->count(), 1);
     EXPECT_EQ(control<QLabel>("Label2")->text(), "4");

@@ -6,7 +6,10 @@
 #include "RecordingMessageSink.h"
 #include "Unit1.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -66,6 +69,20 @@ protected:
     TForm1& makeWindow() {
         window = std::make_unique<TForm1>(state, environment());
         return *window;
+    }
+
+    // Types the keyword and presses "Search".
+    void search(const QString& keyword) {
+        control<QComboBox>("ComboBox1")->setCurrentText(keyword);
+        control<QPushButton>("Filter")->click();
+    }
+
+    // The lines a list shows.
+    QStringList rows(const char* list) {
+        QStringList out;
+        auto* widget = control<QListWidget>(list);
+        for (int i = 0; i < widget->count(); ++i) out.append(widget->item(i)->text());
+        return out;
     }
 
     template <typename W>

@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 
+#include <algorithm>
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -25,7 +27,13 @@ void KeywordMatcher::Free::operator()(pcre2_match_data* p) const { pcre2_match_d
 void KeywordMatcher::Free::operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
 void KeywordMatcher::Free::operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
 
-KeywordMatcher::KeywordMatcher(QString keyword) : keyword_(std::move(keyword)) {}
+KeywordMatcher::KeywordMatcher(QString keyword) : keyword_(std::move(keyword)) {
+    // A keyword without any of these characters means its own text and nothing else.
+    static const QString kSyntax = QStringLiteral("\\^$.|?*+()[]{}");
+    const bool plain = !keyword_.isEmpty() && keyword_.isValidUtf16() &&
+                       std::none_of(keyword_.begin(), keyword_.end(), [](QChar c) { return kSyntax.contains(c); });
+    if (plain) literal_ = keyword_.toStdString();
+}
 
 KeywordMatcher::~KeywordMatcher() = default;
 
@@ -59,6 +67,11 @@ void KeywordMatcher::compile() {
         if (!jitStack_) throw std::bad_alloc();
         pcre2_jit_stack_assign(matchContext_.get(), nullptr, jitStack_.get());
     }
+}
+
+const std::optional<std::string>& KeywordMatcher::literalUtf8() {
+    if (!code_) compile();
+    return literal_;
 }
 
 bool KeywordMatcher::matches(std::u16string_view title) {

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct pcre2_real_code_16;
@@ -26,6 +28,12 @@ public:
     // `title` must be valid UTF-16.
     bool matches(std::u16string_view title);
 
+    // For a keyword that holds no regular-expression syntax at all, its UTF-8 bytes: such a
+    // keyword matches a valid title exactly where these bytes stand in the title's UTF-8, so
+    // most titles can be tested without converting them. Nothing for any other keyword.
+    // Compiles first, so errors still come at the first title.
+    const std::optional<std::string>& literalUtf8();
+
 private:
     void compile();
 
@@ -42,6 +50,7 @@ private:
     std::unique_ptr<pcre2_real_match_context_16, Free> matchContext_;
     std::unique_ptr<pcre2_real_jit_stack_16, Free> jitStack_;
     bool jit_ = false;
+    std::optional<std::string> literal_;
 };
 
 }  // namespace soramado

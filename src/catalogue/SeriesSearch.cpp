@@ -57,6 +57,13 @@ private:
     }
 
     void testTitle(std::string_view utf8) {
+        // A plain-text keyword is looked for in the UTF-8 title first: only a title that holds
+        // it is converted, for its row.
+        if (const auto& literal = matcher_.literalUtf8()) {
+            matched_ = utf8.find(*literal) != std::string_view::npos;
+            if (matched_) title_ = utf8ToUtf16(utf8, titleBuffer_);
+            return;
+        }
         title_ = utf8ToUtf16(utf8, titleBuffer_);
         matched_ = matcher_.matches(title_);
     }

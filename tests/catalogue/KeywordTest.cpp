@@ -57,7 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"WordClassIsAscii", "^\\w+$", {"Jazz", "MORNING"}},
         KeywordCase{"UnicodeLineSeparatorEndsALine", "(?m)^line2", {"line1\u2028line2"}},
         KeywordCase{"SurrogatePairIsOneCharacter", "^.$", {"😀"}},
-        KeywordCase{"InlineCaselessOption", "(?i)^morning", {"Morning News", "MORNING"}}),
+        KeywordCase{"InlineCaselessOption", "(?i)^morning", {"Morning News", "MORNING"}},
+        // Plain text is looked for in the UTF-8 title without the regular-expression engine:
+        // it must list what the engine would.
+        KeywordCase{"PlainTextWithBlanksAndMarks", "at n", {"news at night"}},
+        KeywordCase{"PlainTextSameAsGroup", "(?:英会話)", {"英会話タイム"}},
+        KeywordCase{"PlainTextIsNotCaseless", "jazz", {}},
+        KeywordCase{"PlainTextWithALineSeparator", QStringLiteral("1\u2028l"), {"line1\u2028line2"}},
+        KeywordCase{"PlainTextFullWidthDigit", QStringLiteral("２"), {"第２回"}},
+        KeywordCase{"PlainTextEmoji", QStringLiteral("😀"), {"😀"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {

@@ -23,9 +23,8 @@ std::string_view skipUtf8Bom(std::string_view bytes) noexcept {
 QString decodeUtf8Strict(std::string_view bytes) {
     bytes = skipUtf8Bom(bytes);
     if (!isValidUtf8(bytes)) throw AppError("EEncodingError", invalidUtf8Message());
-    // Only one mark is passed over: a second one is text, which QString::fromUtf8 would drop.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    // Only one mark is passed over: a second one is text.
+    return fromValidUtf8(bytes);
 }
 
 QString fromValidUtf8(std::string_view utf8) {

@@ -45,9 +45,9 @@ public:
 
 private:
     // Containers count as one member and read as empty text.
+    // The value is read where it lies: copying it out first costs more than reading it.
     std::string_view textOf(simdjson::simdjson_result<simdjson::ondemand::field>& member) {
-        auto value = reader_.take(member.value());
-        return reader_.readText(value).value_or(std::string_view{});
+        return reader_.readText(member.value_unsafe().value()).value_or(std::string_view{});
     }
 
     void startTurn() {

@@ -2,7 +2,7 @@
 # Sets up and runs every test: installs what is missing, builds with warnings as errors and
 # runs the whole suite under CTest; then the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every fuzz target for a bounded time.
-# FUZZ_SECONDS sets the time per fuzz target (default 30); SORAMADO_QUICK_TEST=1 runs only
+# FUZZ_SECONDS sets the time per fuzz target (default 60); SORAMADO_QUICK_TEST=1 runs only
 # the first step.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +30,7 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" 2>&1 | tee -a "$log" || 
 
 if [[ ${SORAMADO_QUICK_TEST:-0} != 1 ]]; then
   "$root/scripts/sanitize.sh" 2>&1 | tee -a "$log" || status=1
-  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}" 2>&1 | tee -a "$log" || status=1
+  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-60}" 2>&1 | tee -a "$log" || status=1
 fi
 summary
 exit "$status"

@@ -78,9 +78,9 @@ std::optional<simdjson::ondemand::object> FeedReader::objectOf(simdjson::ondeman
 
 json_type FeedReader::typeOf(simdjson::ondemand::value& value) { return take(value.type()); }
 
-std::optional<std::string_view> FeedReader::readText(simdjson::ondemand::value& value) {
-    // Strings are the common case, and most hold no escape: those are read straight from the
-    // feed text instead of being copied out first.
+std::optional<std::string_view> FeedReader::readOtherText(simdjson::ondemand::value& value) {
+    // What the inline path leaves: strings with escapes or white space after them, null,
+    // containers, numbers and literals.
     std::string_view token = value.raw_json_token();
     if (token.starts_with('"')) {
         token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);

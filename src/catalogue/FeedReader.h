@@ -25,7 +25,15 @@ public:
 
     // A string's text (valid until the next string is read), empty text for null, nothing for
     // an object or array (left unread). A number, true or false throws EInvalidCast.
-    std::optional<std::string_view> readText(simdjson::ondemand::value& value);
+    std::optional<std::string_view> readText(simdjson::ondemand::value& value) {
+        // Strings are the common case, and most hold no escape: those are read straight from
+        // the feed text instead of being copied out first.
+        std::string_view token = value.raw_json_token();
+        if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
+            token.find('\\') == std::string_view::npos)
+            return token.substr(1, token.size() - 2);
+        return readOtherText(value);
+    }
 
     simdjson::ondemand::json_type typeOf(simdjson::ondemand::value& value);
 
@@ -45,6 +53,8 @@ public:
     [[noreturn]] void throwSyntaxError(simdjson::error_code error);
 
 private:
+    std::optional<std::string_view> readOtherText(simdjson::ondemand::value& value);
+
     const FeedText& feed_;
     // Borrowed from the thread's spare parser while this walk runs: a kept feed is parsed on
     // every search, and reusing the parser's buffers spares faulting in megabytes of fresh

@@ -53,9 +53,14 @@ start_launcher() {
     "${locations[@]}" "$launcher") >"$tmp/log" 2>&1 &
   launcher_pid=$!
   wait_for 120 started || fail "soramado was not started"
+  # The launcher says so just before it starts soramado: on a busy machine the fork and exec
+  # come a moment later.
+  wait_for 10 both_children || fail "expected soramado and the catalogue under the launcher"
+}
+both_children() {
   app_pid=$(child_named soramado)
   demo_pid=$(child_named soramado-demo-c)  # the kernel keeps 15 characters of a name
-  [[ -n $app_pid && -n $demo_pid ]] || fail "expected soramado and the catalogue under the launcher"
+  [[ -n $app_pid && -n $demo_pid ]]
 }
 
 expect_all_stopped() {

@@ -81,13 +81,6 @@ json_type FeedReader::typeOf(simdjson::ondemand::value& value) { return take(val
 std::optional<std::string_view> FeedReader::readOtherText(simdjson::ondemand::value& value) {
     // What the inline path leaves: strings with escapes or white space after them, null,
     // containers, numbers and literals.
-    std::string_view token = value.raw_json_token();
-    if (token.starts_with('"')) {
-        token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
-        if (token.size() >= 2 && token.ends_with('"') && token.find('\\') == std::string_view::npos)
-            return token.substr(1, token.size() - 2);
-        return take(value.get_string());
-    }
     switch (typeOf(value)) {
     case json_type::string:
         return take(value.get_string());

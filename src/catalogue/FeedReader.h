@@ -27,7 +27,8 @@ public:
     // an object or array (left unread). A number, true or false throws EInvalidCast.
     std::optional<std::string_view> readText(simdjson::ondemand::value& value) {
         // Strings are the common case, and most hold no escape: those are read straight from
-        // the feed text instead of being copied out first.
+        // the feed text instead of being copied out first. (A token ends at the next
+        // structural character, so a string followed by white space takes the long way.)
         std::string_view token = value.raw_json_token();
         if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
             token.find('\\') == std::string_view::npos)

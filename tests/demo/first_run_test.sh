@@ -20,7 +20,7 @@ app_pid=
 demo_pid=
 cleanup() {
   # The launcher's children too, in case the test failed before it knew their ids.
-  [[ -n $launcher_pid ]] && pkill -KILL -P "$launcher_pid" 2>/dev/null
+  [[ -n $launcher_pid ]] && { pkill -KILL -P "$launcher_pid" 2>/dev/null || true; }
   for pid in $launcher_pid $app_pid $demo_pid; do kill -KILL "$pid" 2>/dev/null || true; done
   rm -rf "$tmp"
 }

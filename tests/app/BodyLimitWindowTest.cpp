@@ -41,7 +41,6 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-
 };
 
 }  // namespace

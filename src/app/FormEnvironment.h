@@ -9,6 +9,7 @@
 namespace soramado {
 
 class MessageSink;
+class RecordingNotifier;
 class TrafficLog;
 
 // What the window takes from the machine it runs on. The application fills it from the real
@@ -28,6 +29,8 @@ struct FormEnvironment {
     std::function<std::string()> vlcInstallDir;
     // Asks the event loop to end once it has handled what is queued before.
     std::function<void()> requestQuit;
+    // Tells the desktop that a recording has ended; none: nobody is told.
+    RecordingNotifier* notifier = nullptr;
 };
 
 }  // namespace soramado

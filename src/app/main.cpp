@@ -1,4 +1,6 @@
 #include "AppState.h"
+#include "ClassicPalette.h"
+#include "DbusNotifier.h"
 #include "ApiBaseUrl.h"
 #include "FeedClientSettings.h"
 #include "StderrTrafficLog.h"
@@ -7,9 +9,11 @@
 #include "StderrMessageSink.h"
 #include "Unit1.h"
 #include "VlcInstallDir.h"
+#include "WindowCommandLine.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,6 +46,12 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const soramado::CommandLineAnswer answer = soramado::answerCommandLine({argv + std::min(argc, 1), argv + argc});
+    if (!answer.openWindow) {
+        std::fputs(answer.out.c_str(), stdout);
+        std::fputs(answer.err.c_str(), stderr);
+        return answer.exitCode;
+    }
     if (!hasDisplay()) {
         std::fputs("soramado needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
                    "On a machine without one, start it under a virtual display:\n"
@@ -59,6 +69,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
     QApplication::setDesktopFileName(QStringLiteral("soramado"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Message boxes and pop-ups in the window's colours too, whatever the desktop theme.
+    QApplication::setPalette(soramado::classicWindowsPalette());
 
     soramado::StderrTrafficLog trafficLog;
     soramado::FormEnvironment environment;
@@ -68,6 +80,8 @@ int main(int argc, char** argv) {
     environment.feedSettings = soramado::FeedClientSettings::fromEnvironment();
     environment.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    soramado::DbusNotifier notifier(soramado::sessionBusAddress());
+    environment.notifier = &notifier;
 
     // Nothing is kept between runs: the state starts from its initial values every time.
     soramado::AppState state;

@@ -4,6 +4,7 @@
 #include "FeedClient.h"
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
+#include "RecordingNotifier.h"
 #include "Unit1.h"
 
 #include <QComboBox>
@@ -35,6 +36,7 @@ protected:
     std::string apiBaseUrl = "https://127.0.0.1:9";
     std::string caFile;
     int quitRequests = 0;
+    RecordingNotifier* notifier = nullptr;
     std::unique_ptr<TForm1> window;
 
     void writeWorkFile(const QString& name, const QByteArray& bytes) {
@@ -63,6 +65,7 @@ protected:
         env.feedSettings.extraCaFile = caFile;
         env.vlcInstallDir = [this] { return vlcDir; };
         env.requestQuit = [this] { ++quitRequests; };
+        env.notifier = notifier;
         return env;
     }
 

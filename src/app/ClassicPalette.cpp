@@ -1,4 +1,4 @@
-#include "ClassicPalette.h"
+#include "app/ClassicPalette.h"
 
 namespace soramado {
 

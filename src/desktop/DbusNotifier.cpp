@@ -1,4 +1,4 @@
-#include "DbusNotifier.h"
+#include "desktop/DbusNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingNotifier.h"
+#include "desktop/RecordingNotifier.h"
 
 #include <QObject>
 #include <QString>

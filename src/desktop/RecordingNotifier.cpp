@@ -1,4 +1,4 @@
-#include "RecordingNotifier.h"
+#include "desktop/RecordingNotifier.h"
 
 namespace soramado {
 

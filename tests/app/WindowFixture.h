@@ -1,11 +1,12 @@
 #pragma once
 
-#include "AppState.h"
-#include "FeedClient.h"
+#include "app/AppState.h"
+#include "app/Unit1.h"
+#include "feed/FeedClient.h"
+
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
-#include "RecordingNotifier.h"
-#include "Unit1.h"
+#include "desktop/RecordingNotifier.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,5 +1,6 @@
 // Announcing a recording's end over D-Bus, to a fake notification service on a private bus.
-#include "DbusNotifier.h"
+#include "desktop/DbusNotifier.h"
+
 #include "PrivateBus.h"
 
 #include <QDBusArgument>

@@ -3,13 +3,13 @@
 // grabbed to a PNG. Run it under a display (xvfb-run) so fonts render as a user sees them.
 // SORAMADO_SCREENSHOT_DARK_DESKTOP=1 first gives the application a dark palette, as a dark
 // desktop theme would, to see that the window keeps its own colours.
-#include "ApiBaseUrl.h"
-#include "AppState.h"
-#include "FeedClientSettings.h"
-#include "StderrMessageSink.h"
-#include "StderrTrafficLog.h"
-#include "Unit1.h"
-#include "VlcInstallDir.h"
+#include "app/AppState.h"
+#include "app/StderrMessageSink.h"
+#include "app/Unit1.h"
+#include "catalogue/ApiEndpoints.h"
+#include "feed/FeedClientSettings.h"
+#include "feed/StderrTrafficLog.h"
+#include "playback/VlcInstallDir.h"
 
 #include <QApplication>
 #include <QComboBox>

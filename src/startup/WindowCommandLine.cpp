@@ -1,4 +1,4 @@
-#include "WindowCommandLine.h"
+#include "startup/WindowCommandLine.h"
 
 namespace soramado {
 

@@ -78,6 +78,13 @@ protected:
             return control<QLabel>("Label9")->text().isEmpty();
         }, std::chrono::seconds(60)));
     }
+
+    void waitForAMessage() {
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::processEvents();
+            return !messages.messages.isEmpty();
+        }, std::chrono::seconds(10)));
+    }
 };
 
 TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
@@ -106,10 +113,7 @@ TEST_F(PlaybackWindow, FfmpegThatCannotStartShowsExecErrorAndLeavesTheIndicators
     control<QRadioButton>("RadioButton3")->click();
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        return !messages.messages.isEmpty();
-    }, std::chrono::seconds(10)));
+    waitForAMessage();
     EXPECT_EQ(messages.messages, QStringList{"exec error"});
     EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
     EXPECT_TRUE(control<ActivityIndicator>("ActivityIndicator1")->animate());
@@ -266,10 +270,7 @@ TEST_F(PlaybackWindow, RecordingEndIsAnnouncedToTheDesktop) {
 
     QFile::remove(ffmpegDir.filePath("ffmpeg"));
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        return !messages.messages.isEmpty();
-    }, std::chrono::seconds(10)));
+    waitForAMessage();
     EXPECT_EQ(messages.messages, QStringList{"exec error"});
     ASSERT_EQ(announced.ends.size(), 2u);
     EXPECT_FALSE(announced.ends[1].recorded);

@@ -19,6 +19,7 @@ test_packages=(
   python3
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file procps
+  at-spi2-core dbus-daemon python3-pyatspi xdotool
 )
 
 mode=${1:-run}

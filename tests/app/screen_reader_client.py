@@ -33,10 +33,12 @@ events = []
 
 def on_event(event):
     try:
+        data = event.any_data
+        carried = data if isinstance(data, str) else type(data).__name__
         events.append((event.type, event.source.getRoleName(), event.source.name, event.detail1,
-                       event.source.parent.name if event.source.parent else ""))
+                       event.source.parent.name if event.source.parent else "", carried))
     except Exception as error:  # the source may be gone already
-        events.append((event.type, "?", str(error), event.detail1, ""))
+        events.append((event.type, "?", str(error), event.detail1, "", None))
 
 
 def pump(seconds):
@@ -115,18 +117,22 @@ def focused(window):
     return None
 
 
+def focus_stop(window):
+    control_ = focused(window)
+    return (control_.getRoleName(), control_.name) if control_ is not None else None
+
+
 def tab_to(window, target, what):
-    """Presses Tab until the target has the focus, as a user who listens to each stop."""
+    """Presses Tab until the target has the focus, one stop at a time: each press waits until
+    the focus has left the control it was on, however slowly the window answers."""
     for _ in range(12):
         if has(target, pyatspi.STATE_FOCUSED):
             return
+        before = focus_stop(window)
         key(XK_TAB)
-        try:
-            wait_until(f"a focus move towards {what}", lambda: focused(window) is not None, 10)
-        except Failure:
-            pass
-        pump(0.2)
-    raise Failure(f"Tab never reached {what}; the focus is on {focused(window)}")
+        wait_until(f"the focus to move on from {before} towards {what}",
+                   lambda: focus_stop(window) not in (None, before))
+    raise Failure(f"Tab never reached {what}; the focus is on {focus_stop(window)}")
 
 
 def focus_event_on_row(list_name, row_name):
@@ -192,7 +198,12 @@ def main(keyword, expected_series):
     expected_count = f"Number of series found: {len(series)}"
     if count_label.name != expected_count or series_list.description != expected_count:
         raise Failure(f"the count reads {count_label.name!r}, the list's description {series_list.description!r}")
-    print(f"series heard: {series}; count {count_label.name!r}; list description {series_list.description!r}")
+    # Qt 6.4 tells of a new name without the name itself: a listener has to read it again.
+    renamed = [e for e in events if e[0] == "object:property-change:accessible-name" and e[2] == count_label.name]
+    if not renamed:
+        raise Failure("no name change was sent for the count")
+    print(f"series heard: {series}; count {count_label.name!r} (its name-change event carries "
+          f"{renamed[-1][5]!r}); list description {series_list.description!r}")
 
     # Enter opens the series the focus is on.
     opened = series_list[0].name

@@ -209,7 +209,7 @@ void TForm1::FilterClick() {
     }
     showSeriesRows(rows);
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
-    // Heard when the focus enters the list.
+    // Screen readers read the count with the list.
     ui->ListBox2->setAccessibleDescription(ui->Label8->accessibleName());
     IdHTTP1->Disconnect();
 }

@@ -140,6 +140,16 @@ def focus_event_on_row(list_name, row_name):
                for e in events)
 
 
+def rows_with_focus_on_the_first(list_, list_name, what):
+    """Waits for the list's rows and for the focus, chosen, on its first row, announced by a
+    focus event as a screen reader hears it; then the rows."""
+    wait_until(f"{what} rows", lambda: list_.childCount > 0)
+    wait_until(f"the focus on the first {what}",
+               lambda: has(list_[0], pyatspi.STATE_FOCUSED) and has(list_[0], pyatspi.STATE_SELECTED))
+    wait_until(f"a focus event for the first {what}", lambda: focus_event_on_row(list_name, list_[0].name))
+    return rows(list_)
+
+
 def main(keyword, expected_series):
     pyatspi.Registry.registerEventListener(
         on_event, "focus:", "object:state-changed:focused", "object:state-changed:showing",
@@ -188,11 +198,7 @@ def main(keyword, expected_series):
     wait_until(f"the keyword {keyword!r} typed", lambda: text.getText(0, -1) == keyword)
     key(XK_RETURN)
 
-    wait_until("series rows", lambda: series_list.childCount > 0)
-    wait_until("the focus on the first series",
-               lambda: has(series_list[0], pyatspi.STATE_FOCUSED) and has(series_list[0], pyatspi.STATE_SELECTED))
-    wait_until("a focus event for the first series", lambda: focus_event_on_row("Series list", series_list[0].name))
-    series = rows(series_list)
+    series = rows_with_focus_on_the_first(series_list, "Series list", "series")
     if sorted(series) != sorted(expected_series):
         raise Failure(f"series rows {series}, expected {expected_series}")
     expected_count = f"Number of series found: {len(series)}"
@@ -208,11 +214,7 @@ def main(keyword, expected_series):
     # Enter opens the series the focus is on.
     opened = series_list[0].name
     key(XK_RETURN)
-    wait_until("episode rows", lambda: episode_list.childCount > 0)
-    wait_until("the focus on the first episode",
-               lambda: has(episode_list[0], pyatspi.STATE_FOCUSED) and has(episode_list[0], pyatspi.STATE_SELECTED))
-    wait_until("a focus event for the first episode", lambda: focus_event_on_row("Episode list", episode_list[0].name))
-    episodes = rows(episode_list)
+    episodes = rows_with_focus_on_the_first(episode_list, "Episode list", "episode")
     if not all(row.startswith(opened) for row in episodes):
         raise Failure(f"episodes of {opened!r} expected, heard {episodes}")
     print(f"episodes heard: {episodes}")

@@ -54,10 +54,12 @@ def pump(seconds):
 
 
 def app_running():
+    """False once the soramado named in $SORAMADO_PID_FILE has ended."""
     try:
-        os.kill(int(os.environ["SORAMADO_PID"]), 0)
-    except (KeyError, ValueError):
-        return True  # not told which process: assume it runs
+        with open(os.environ["SORAMADO_PID_FILE"], encoding="ascii") as pid_file:
+            os.kill(int(pid_file.read()), 0)
+    except (KeyError, ValueError, FileNotFoundError):
+        return True  # not started yet, or not told which process
     except ProcessLookupError:
         return False
     return True
@@ -154,6 +156,8 @@ def main(keyword, expected_series):
     pyatspi.Registry.registerEventListener(
         on_event, "focus:", "object:state-changed:focused", "object:state-changed:showing",
         "object:property-change:accessible-name")
+    if "SORAMADO_LISTENING_FILE" in os.environ:
+        open(os.environ["SORAMADO_LISTENING_FILE"], "w", encoding="ascii").close()
 
     application = wait_until("soramado on the accessibility bus", find_application, 120)
     window = wait_until("main window", lambda: next(

@@ -8,15 +8,27 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [[ ${1:-} == --session ]]; then
-  # Inside the display and the session bus: the app, then the client.
+  # Inside the display and the session bus. The client listens before the app starts: Qt
+  # learns at its start which events anyone listens to, and may miss a listener that comes
+  # at the same moment.
   shift
   app=$1 work=$2 log=$3
   shift 3
+  export SORAMADO_LISTENING_FILE=$work/../listening SORAMADO_PID_FILE=$work/../app.pid
+  timeout 900 /usr/bin/python3 "$here/screen_reader_client.py" "$@" &
+  client_pid=$!
+  for ((i = 0; i < 600; i++)); do
+    [[ -e $SORAMADO_LISTENING_FILE ]] && break
+    kill -0 "$client_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ -e $SORAMADO_LISTENING_FILE ]] || echo "FAIL: the client did not start listening within 60 s" >&2
   (cd "$work" && exec env QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     SORAMADO_MESSAGES=stderr "$app") >"$log" 2>&1 &
   app_pid=$!
+  echo "$app_pid" >"$SORAMADO_PID_FILE"
   status=0
-  SORAMADO_PID=$app_pid timeout 900 /usr/bin/python3 "$here/screen_reader_client.py" "$@" || status=$?
+  wait "$client_pid" || status=$?
   kill -TERM "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   exit "$status"

@@ -7,11 +7,12 @@
 
 namespace {
 
-// An indicator that draws nothing is not there for assistive tools either.
+// An indicator that draws nothing is not there for assistive tools either. Shown, it is a
+// notification: screen readers say a notification that appears, and nothing else that does.
 class AccessibleActivityIndicator : public QAccessibleWidget {
 public:
     explicit AccessibleActivityIndicator(ActivityIndicator* indicator)
-        : QAccessibleWidget(indicator, QAccessible::Animation) {}
+        : QAccessibleWidget(indicator, QAccessible::Notification) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();

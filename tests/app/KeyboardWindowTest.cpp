@@ -204,7 +204,7 @@ TEST_F(KeyboardWindow, TheWholePathByKeyboardRecordsTheEpisodeItIsOn) {
     auto* indicator = control<ActivityIndicator>("ActivityIndicator1");
     QAccessibleInterface* indicatorIface = QAccessible::queryAccessibleInterface(indicator);
     ASSERT_NE(indicatorIface, nullptr);
-    EXPECT_EQ(indicatorIface->role(), QAccessible::Animation);
+    EXPECT_EQ(indicatorIface->role(), QAccessible::Notification);
     EXPECT_TRUE(indicatorIface->state().invisible) << "nothing is recorded yet";
 
     typeKeyword("Late");

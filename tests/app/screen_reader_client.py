@@ -170,7 +170,7 @@ def main(keyword, expected_series):
     status_label = control(window, "label", "Recording status")
     record_button = control(window, "radio button", "Record to an m4a file")
     vlc_button = control(window, "radio button", "Play with VLC")
-    indicator = control(window, "animation", "Recording in progress")
+    indicator = control(window, "notification", "Recording in progress")
 
     # The keyword box: labelled for what it is, its text kept as its value.
     labels = [r.getTarget(i).name for r in keyword_box.getRelationSet()

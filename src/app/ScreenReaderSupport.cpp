@@ -1,4 +1,4 @@
-#include "ScreenReaderSupport.h"
+#include "app/ScreenReaderSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "LoopbackHls.h"
 #include "WindowFixture.h"
 
-#include "ActivityIndicator.h"
+#include "app/ActivityIndicator.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -85,6 +85,20 @@ TEST_F(LibraryTest, SeeingAnEpisodeAgainRefreshesItsTextAndKeepsWhatBecameOfIt) 
     EXPECT_EQ(entry->firstSeen, kStart);
 }
 
+TEST_F(LibraryTest, NotingASeriesAtOnceCountsOnlyTheNewEpisodes) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+    EpisodeInfo renamed = episode(QStringLiteral("a"));
+    renamed.streamUrl = QStringLiteral("https://127.0.0.1/a-moved.m3u8");
+
+    // In the same second as the first note: only the id tells new from known.
+    EXPECT_EQ(library.noteSeen({renamed, episode(QStringLiteral("b")), episode(QStringLiteral("c"))}), 2);
+    EXPECT_EQ(library.noteSeen({renamed, episode(QStringLiteral("b"))}), 0);
+
+    EXPECT_EQ(library.entry(QStringLiteral("a"))->info.streamUrl, QStringLiteral("https://127.0.0.1/a-moved.m3u8"));
+    EXPECT_EQ(library.entries().size(), 3u);
+}
+
 TEST_F(LibraryTest, AFailingEpisodeIsTriedThreeTimesThenLeftFailed) {
     Library library = open();
     const QString id = QStringLiteral("a");

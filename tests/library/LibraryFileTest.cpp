@@ -1,10 +1,11 @@
 // Opening the library file: creation, migration of an older file, refusal of files it cannot
 // use, and another process holding the database.
 
+#include "library/Library.h"
+
 #include "HolderProcess.h"
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
-#include "library/Library.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -50,13 +50,14 @@ for file in usr/share/applications/soramado.desktop usr/share/icons/hicolor/scal
   usr/share/metainfo/io.github.soramado.metainfo.xml usr/share/soramado/demo/keys.txt \
   usr/share/doc/soramado/copyright usr/share/doc/soramado/changelog.gz \
   usr/share/man/man1/soramado.1.gz usr/share/man/man1/soramado-demo.1.gz \
-  usr/share/man/man1/soramado-demo-catalogue.1.gz; do
+  usr/share/man/man1/soramado-demo-catalogue.1.gz \
+  usr/lib/systemd/user/soramado-watch.service usr/lib/systemd/user/soramado-watch.timer; do
   [[ -f $root/$file ]] || fail "$file is missing"
 done
-# Only the program, its demo, the desktop files, the documentation and the manual pages: no
-# headers, static libraries or tests.
+# Only the program, its demo, the desktop files, the documentation, the manual pages and the
+# watch units: no headers, static libraries or tests.
 unexpected=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' |
-  grep -Ev '^\./usr/(bin/soramado(-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/(scalable/apps/soramado\.svg|[0-9]+x[0-9]+/apps/soramado\.png)|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt|doc/soramado/(copyright|changelog\.gz)|man/man1/soramado(-demo(-catalogue)?)?\.1\.gz))$' || true)
+  grep -Ev '^\./usr/(bin/soramado(-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/(scalable/apps/soramado\.svg|[0-9]+x[0-9]+/apps/soramado\.png)|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt|doc/soramado/(copyright|changelog\.gz)|man/man1/soramado(-demo(-catalogue)?)?\.1\.gz)|lib/systemd/user/soramado-watch\.(service|timer))$' || true)
 [[ -z $unexpected ]] || fail "unexpected files in the package: $unexpected"
 
 # A PNG of each size the icon theme looks up, really of that size.
@@ -86,6 +87,8 @@ if command -v appstreamcli >/dev/null; then
 fi
 python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); sys.exit(r.tag != "{http://www.w3.org/2000/svg}svg")' \
   "$root/usr/share/icons/hicolor/scalable/apps/soramado.svg" || fail "the icon is not an SVG document"
+grep -qx 'ExecStart=/usr/bin/soramado-cli watch' "$root/usr/lib/systemd/user/soramado-watch.service" ||
+  fail "the watch service does not run /usr/bin/soramado-cli"
 # The installed programs run from where they are installed, the launcher finding the others.
 "$root/usr/bin/soramado-demo-catalogue" --help >/dev/null || fail "soramado-demo-catalogue --help failed"
 "$(dirname "$0")/first_run_test.sh" "$root/usr/bin/soramado-demo" || fail "the installed soramado-demo did not run"

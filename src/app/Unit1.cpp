@@ -202,14 +202,9 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    std::vector<SeriesRow> rows;
-    try {
-        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), rows);
-    } catch (...) {
-        showSeriesRows(rows);
-        throw;
-    }
-    showSeriesRows(rows);
+    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText());
+    showSeriesRows(found.rows);
+    if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
     // Screen readers read the count with the list.
     ui->ListBox2->setAccessibleDescription(ui->Label8->accessibleName());
@@ -236,14 +231,9 @@ void TForm1::Button1Click() {
     if (!fetched) return;
     state_.EpisodesText = std::move(*fetched);
     ui->ListBox1->clear();
-    std::vector<EpisodeRow> rows;
-    try {
-        listEpisodes(state_.EpisodesText, rows);
-    } catch (...) {
-        showEpisodeRows(rows);
-        throw;
-    }
-    showEpisodeRows(rows);
+    const EpisodeListResult listed = listEpisodes(state_.EpisodesText);
+    showEpisodeRows(listed.rows);
+    if (listed.error) throw *listed.error;
     IdHTTP1->Disconnect();
 }
 

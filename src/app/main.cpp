@@ -4,11 +4,9 @@
 #include "app/QtMessageSink.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
-#include "catalogue/ApiEndpoints.h"
 #include "desktop/DbusNotifier.h"
-#include "feed/FeedClientSettings.h"
 #include "feed/StderrTrafficLog.h"
-#include "playback/VlcInstallDir.h"
+#include "startup/SystemEnvironment.h"
 #include "startup/WindowCommandLine.h"
 
 #include <QApplication>
@@ -73,12 +71,9 @@ int main(int argc, char** argv) {
     QApplication::setPalette(soramado::classicWindowsPalette());
 
     soramado::StderrTrafficLog trafficLog;
-    soramado::FormEnvironment environment;
+    soramado::FormEnvironment environment(soramado::systemEnvironment());
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
-    environment.apiBaseUrl = soramado::ApiBaseUrl();
-    environment.feedSettings = soramado::FeedClientSettings::fromEnvironment();
-    environment.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     soramado::DbusNotifier notifier(soramado::sessionBusAddress());
     environment.notifier = &notifier;

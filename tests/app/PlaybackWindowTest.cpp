@@ -212,7 +212,8 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
     setCaption(label2, "Label2");
     window->timer()->setInterval(1);
     window->timer()->start();
-    QTest::qWait(20);
+    // A loaded machine may take a while to deliver the first tick; wait for it, not a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.errors.isEmpty(); }, 5000));
     window->timer()->stop();
     ASSERT_FALSE(messages.errors.isEmpty());
     EXPECT_EQ(messages.errors.first(), QStringLiteral("'Label2' は整数ではありません"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeedClientSettings.h"
+#include "KeywordMatcher.h"
 
 #include <QString>
 #include <functional>
@@ -24,6 +25,8 @@ struct FormEnvironment {
     std::string apiBaseUrl;
     // Extra trusted roots and time limits of the feed requests.
     FeedClientSettings feedSettings;
+    // Bounds on the matching work of one search.
+    MatchLimits searchLimits;
     // VLC's library directory, empty when VLC is absent.
     std::function<std::string()> vlcInstallDir;
     // Asks the event loop to end once it has handled what is queued before.

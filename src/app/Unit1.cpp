@@ -189,7 +189,7 @@ void TForm1::FilterClick() {
     ui->ListBox2->clear();
     std::vector<SeriesRow> rows;
     try {
-        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), rows);
+        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), rows, env_.searchLimits);
     } catch (...) {
         showSeriesRows(rows);
         throw;

@@ -85,12 +85,13 @@ private:
 
 }  // namespace
 
-void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
+void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows,
+                  const MatchLimits& limits) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
 
-    KeywordMatcher matcher(keyword);
+    KeywordMatcher matcher(keyword, limits);
     CornerWalk walk(reader, matcher, rows);
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));

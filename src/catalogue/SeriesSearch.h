@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeedText.h"
+#include "KeywordMatcher.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct SeriesRow {
 // matches `keyword` (see KeywordMatcher) to `rows`, in feed order. Corner members are taken by
 // position in turns of eight: 2 is the title, 7 the site id, 8 the corner site id.
 // Throws AppError; `rows` then holds every series listed before the error, each with its ids.
-void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows);
+// `limits` bound the matching work (see MatchLimits).
+void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows,
+                  const MatchLimits& limits = {});
 
 }  // namespace soramado

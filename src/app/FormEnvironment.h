@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FeedClientSettings.h"
-#include "KeywordMatcher.h"
+#include "catalogue/KeywordMatcher.h"
+#include "feed/FeedClientSettings.h"
 
 #include <QString>
 #include <functional>

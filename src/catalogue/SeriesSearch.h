@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FeedText.h"
-#include "KeywordMatcher.h"
+#include "catalogue/KeywordMatcher.h"
+#include "common/FeedText.h"
 
 #include <QString>
 

@@ -1,14 +1,7 @@
 // A server that trickles, an answer cut on the way and a keyword that backtracks without end
 // all end in bounded time with their error, and leave nothing half-taken in the window. The
 // fetch's deadline is cut to 2 s here; the 120 s default is checked with the other settings.
-#include "CatalogueServer.h"
-#include "ListClicks.h"
-#include "WindowFixture.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
+#include "FeedFaultWindow.h"
 
 #include <chrono>
 
@@ -17,17 +10,6 @@ using namespace soramado::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string corner(const std::string& title, const std::string& siteId, const std::string& cornerId) {
-    return R"({"id":1,"title":")" + title + R"(","a":"","b":"","c":"","d":"","series_site_id":")" + siteId +
-           R"(","corner_site_id":")" + cornerId + R"("})";
-}
-
-std::string episodes(const std::string& title) {
-    return R"({"episodes":[{"program_title":")" + title +
-           R"(","onair_date":"D","stream_url":"http://127.0.0.1:1/a.m3u8",)"
-           R"("aa_contents_id":"x;2026-12-01T06:00:00+09:00_2026-12-01T06:15:00+09:00"}]})";
-}
 
 // A whole answer with neither a length nor chunks, then the connection ends: with
 // close_notify the body is complete, without it the end may be a cut.
@@ -39,27 +21,13 @@ CatalogueServer::Script unframed(std::string body, bool closeNotify) {
     };
 }
 
-class FaultWindow : public WindowFixture {
+class FaultWindow : public FeedFaultWindow {
 protected:
-    CatalogueServer server;
-
     void SetUp() override {
-        apiBaseUrl = server.baseUrl();
-        caFile = server.caFile();
-        FormEnvironment env = environment();
-        env.feedSettings.readTimeout = 1000ms;
-        env.feedSettings.totalTimeout = 2000ms;
-        window = std::make_unique<TForm1>(state, env);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void expectNothingKept() {
-        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join("\n").toStdString();
-        EXPECT_FALSE(state.CornersLoaded);
-        EXPECT_TRUE(state.CornersText.empty());
-        EXPECT_TRUE(rows("ListBox2").isEmpty());
-        EXPECT_EQ(control<QLabel>("Label8")->text(), "");
+        showWindow([](FeedClientSettings& settings) {
+            settings.readTimeout = 1000ms;
+            settings.totalTimeout = 2000ms;
+        });
     }
 };
 
@@ -67,7 +35,7 @@ protected:
 
 TEST_F(FaultWindow, TrickledNewArrivalsEndAtTheDeadlineAndTheNextSearchFetchesAgain) {
     const std::string feed = R"({"corners":[)" + corner("Jazz", "J1", "01") + "]}";
-    // Never a second of silence, but 20 s in all.
+    // Never a second of silence, but 40 s in all.
     server.setScript(CatalogueServer::kNewArrivalsPath, [feed](loopback::Connection& c) {
         c.write(loopback::httpAnswerHead(200, {{"Content-Length", std::to_string(feed.size() + 100)}}));
         c.trickle(feed + std::string(100, ' '), 200ms);
@@ -76,7 +44,7 @@ TEST_F(FaultWindow, TrickledNewArrivalsEndAtTheDeadlineAndTheNextSearchFetchesAg
     search("Jazz");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(messages.messages, QStringList{"EIdReadTimeout"});
-    expectNothingKept();
+    expectNewArrivalsNotKept();
 
     server.setBody(CatalogueServer::kNewArrivalsPath, feed);
     search("Jazz");
@@ -90,7 +58,7 @@ TEST_F(FaultWindow, NewArrivalsCutWithoutCloseNotifyAreNotKept) {
     server.setScript(CatalogueServer::kNewArrivalsPath, unframed(R"({"corners":[)" + corner("Jazz One", "J1", "01") + "]}", false));
     search("Jazz");
     EXPECT_EQ(messages.messages, QStringList{"EIdConnClosedGracefully"});
-    expectNothingKept();
+    expectNewArrivalsNotKept();
 
     server.setScript(CatalogueServer::kNewArrivalsPath, unframed(whole, true));
     search("Jazz");
@@ -100,21 +68,8 @@ TEST_F(FaultWindow, NewArrivalsCutWithoutCloseNotifyAreNotKept) {
 }
 
 TEST_F(FaultWindow, SeriesCutWithoutCloseNotifyKeepsTheEpisodesListed) {
-    server.setBody(CatalogueServer::kNewArrivalsPath,
-                   R"({"corners":[)" + corner("Jazz One", "J1", "01") + "," + corner("Jazz Two", "J2", "02") + "]}");
-    server.setBody(CatalogueServer::seriesTarget("J1", "01"), episodes("First"));
     server.setScript(CatalogueServer::seriesTarget("J2", "02"), unframed(episodes("Cut"), false));
-    search("Jazz");
-    doubleClickRow(control<QListWidget>("ListBox2"), 0);
-    ASSERT_EQ(rows("ListBox1"), QStringList{"First D"});
-    const std::string keptText(state.EpisodesText.view());
-
-    doubleClickRow(control<QListWidget>("ListBox2"), 1);
-    EXPECT_EQ(messages.messages, QStringList{"EIdConnClosedGracefully"});
-    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join("\n").toStdString();
-    EXPECT_EQ(rows("ListBox1"), QStringList{"First D"});
-    EXPECT_EQ(state.EpisodesText.view(), keptText);
-    EXPECT_EQ(state.EpisodeTitles.at(0), "First");
+    expectSecondSeriesFailsKeepingTheFirst("EIdConnClosedGracefully");
 }
 
 TEST_F(FaultWindow, BacktrackingKeywordEndsWithTheErrorAndTheSeriesFoundBefore) {

@@ -1,9 +1,9 @@
 #include "feed/TrafficRecord.h"
 
+#include "common/AsciiText.h"
+
 #include <QLocale>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace soramado::traffic {
@@ -25,10 +25,8 @@ bool isTerminalControl(unsigned char byte) {
 bool isCookieField(std::string_view line) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return false;
-    std::string name(line.substr(0, colon));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name == "cookie" || name == "set-cookie";
+    const std::string_view name = line.substr(0, colon);
+    return ascii::equalsIgnoringCase(name, "cookie") || ascii::equalsIgnoringCase(name, "set-cookie");
 }
 
 }  // namespace

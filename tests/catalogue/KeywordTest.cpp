@@ -15,7 +15,8 @@ namespace {
 using testing::corner;
 using testing::cornersFeed;
 using testing::Failure;
-using testing::failureOf;
+using testing::errorOf;
+using testing::rowsOf;
 
 // Titles as JSON string contents.
 const std::vector<std::string> kTitles = {
@@ -26,8 +27,7 @@ const std::vector<std::string> kTitles = {
 std::vector<QString> titlesListedFor(const QString& keyword) {
     std::string elements;
     for (const auto& title : kTitles) elements += (elements.empty() ? "" : ",") + corner(title);
-    std::vector<SeriesRow> rows;
-    searchSeries(FeedText(cornersFeed(elements)), keyword, rows);
+    const auto rows = rowsOf(searchSeries(FeedText(cornersFeed(elements)), keyword));
     std::vector<QString> titles;
     for (const auto& row : rows) titles.push_back(row.title);
     return titles;
@@ -86,10 +86,9 @@ TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
         SCOPED_TRACE(c.keyword.toStdString());
         // A lone first member still tests an (empty) title.
         for (const std::string& elements : {corner("A"), std::string(R"({"id":1})")}) {
-            std::vector<SeriesRow> rows;
-            const auto failure = failureOf([&] { searchSeries(FeedText(cornersFeed(elements)), c.keyword, rows); });
-            EXPECT_EQ(failure, (Failure{"ERegularExpressionError", c.message}));
-            EXPECT_TRUE(rows.empty());
+            const SeriesSearchResult found = searchSeries(FeedText(cornersFeed(elements)), c.keyword);
+            EXPECT_EQ(errorOf(found.error), (Failure{"ERegularExpressionError", c.message}));
+            EXPECT_TRUE(found.rows.empty());
         }
     }
 }
@@ -97,9 +96,9 @@ TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
 TEST(KeywordErrors, NoTitleTestedMeansNoKeywordError) {
     for (const std::string feed : {R"({"corners":[]})", R"({"x":1})", R"({"corners":[{},1,[]]})"}) {
         for (const QString& keyword : {QString(), QStringLiteral("(")}) {
-            std::vector<SeriesRow> rows;
-            EXPECT_EQ(failureOf([&] { searchSeries(FeedText(feed), keyword, rows); }), std::nullopt) << feed;
-            EXPECT_TRUE(rows.empty());
+            const SeriesSearchResult found = searchSeries(FeedText(feed), keyword);
+            EXPECT_EQ(errorOf(found.error), std::nullopt) << feed;
+            EXPECT_TRUE(found.rows.empty());
         }
     }
 }
@@ -129,11 +128,10 @@ std::vector<QString> titlesOf(const std::vector<SeriesRow>& rows) {
 TEST(KeywordLimits, BacktrackingKeywordEndsAtTheFirstTitleOverTheMatchLimit) {
     // With PCRE2's own limit every title stays just under it and 3000 of them freeze the
     // search; each costs ten times the step limit of one search's title now.
-    std::vector<SeriesRow> rows;
-    const auto failure = failureOf([&] { searchSeries(FeedText(ordinaryFeed(3000)), R"((\w+\s?)+$)", rows); });
-    EXPECT_EQ(failure,
+    const SeriesSearchResult found = searchSeries(FeedText(ordinaryFeed(3000)), R"((\w+\s?)+$)");
+    EXPECT_EQ(errorOf(found.error),
               (Failure{"ERegularExpressionError", "Error while matching the regular expression: match limit exceeded"}));
-    EXPECT_THAT(titlesOf(rows), ::testing::ElementsAre("Morning News", "Jazz Tonight"));
+    EXPECT_THAT(titlesOf(found.rows), ::testing::ElementsAre("Morning News", "Jazz Tonight"));
 }
 
 TEST(KeywordLimits, TimeBudgetEndsTheSearchKeepingTheRowsBefore) {
@@ -144,11 +142,10 @@ TEST(KeywordLimits, TimeBudgetEndsTheSearchKeepingTheRowsBefore) {
     limits.timeBudget = std::chrono::milliseconds(2500);
     limits.now = [ticks] { return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks)); };
 
-    std::vector<SeriesRow> rows;
-    const auto failure = failureOf([&] { searchSeries(FeedText(ordinaryFeed(10)), "^[MJ]", rows, limits); });
-    EXPECT_EQ(failure,
+    const SeriesSearchResult found = searchSeries(FeedText(ordinaryFeed(10)), "^[MJ]", limits);
+    EXPECT_EQ(errorOf(found.error),
               (Failure{"ERegularExpressionError", "Error while matching the regular expression: time limit exceeded"}));
-    EXPECT_THAT(titlesOf(rows), ::testing::ElementsAre("Morning News")) << "titles 1 and 2 were tested, not 3";
+    EXPECT_THAT(titlesOf(found.rows), ::testing::ElementsAre("Morning News")) << "titles 1 and 2 were tested, not 3";
     EXPECT_EQ(*ticks, 4);
 }
 
@@ -158,8 +155,7 @@ TEST(KeywordLimits, PlainKeywordIsNotTimed) {
     MatchLimits limits;
     limits.timeBudget = std::chrono::milliseconds(0);
     limits.now = [ticks] { return std::chrono::steady_clock::time_point(std::chrono::hours(++*ticks)); };
-    std::vector<SeriesRow> rows;
-    EXPECT_EQ(failureOf([&] { searchSeries(FeedText(ordinaryFeed(10)), "Jazz", rows, limits); }), std::nullopt);
+    const auto rows = rowsOf(searchSeries(FeedText(ordinaryFeed(10)), "Jazz", limits));
     EXPECT_THAT(titlesOf(rows), ::testing::ElementsAre("Jazz Tonight", "Late Night Jazz Session (Part 2)"));
 }
 

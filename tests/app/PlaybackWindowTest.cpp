@@ -4,7 +4,6 @@
 #include "ListClicks.h"
 #include "LoopbackHls.h"
 #include "StubVlcDirectory.h"
-#include "ToolArguments.h"
 #include "VlcPlayer.h"
 #include "WindowFixture.h"
 
@@ -80,7 +79,10 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
     EXPECT_EQ(state.CurrentTitle, "A \"live\": 1/2");
-    EXPECT_EQ(state.RecordArgs, recordArgs("http://127.0.0.1:9/a b.m3u8", "A \"live\": 1/2"));
+    EXPECT_EQ(state.RecordArgs,
+              (QStringList{"-y", "-http_seekable", "0", "-i", "http://127.0.0.1:9/a b.m3u8", "-loglevel", "quiet", "-vn",
+                           "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=A \"live\": 1/2",
+                           "A _live__ 1_2.m4a"}));
     waitUntilRecordingEnds();
     EXPECT_EQ(dump.args(), state.RecordArgs);
     EXPECT_TRUE(dump.stdinWasDevNull());

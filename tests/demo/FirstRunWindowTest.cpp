@@ -3,7 +3,6 @@
 // .m4a in the working directory.
 #include "AudioProbe.h"
 #include "DemoProcess.h"
-#include "RecordingFileName.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace soramado::testing {
@@ -58,7 +58,10 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
     for (int i = 0; i < series->count(); ++i)
         EXPECT_TRUE(series->item(i)->text().contains(QRegularExpression(QStringLiteral("ジャズ|Jazz"))));
 
-    series->setCurrentRow(0);
+    // The English series: its episode titles hold a ":", which the file name may not.
+    const auto english = series->findItems(QStringLiteral("Jazz Standards Hour"), Qt::MatchExactly);
+    ASSERT_EQ(english.size(), 1);
+    series->setCurrentItem(english[0]);
     form.ListBox2DblClick();
     auto* episodes = control<QListWidget>("ListBox1");
     ASSERT_GE(episodes->count(), 3);
@@ -80,9 +83,13 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
     }
     ASSERT_TRUE(status->text().isEmpty()) << "the recording did not end";
 
+    // The episode number and subtitle follow the calendar: "Jazz Standards Hour #12: Winter Lights".
     const QString title = state.EpisodeTitles[0];
-    EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.m4a")}), QStringList{recordingFileName(title)});
-    const AudioProbe found = probeAudio(QDir(work.path()).filePath(recordingFileName(title)));
+    const auto parts = QRegularExpression(QStringLiteral("^Jazz Standards Hour #(\\d+): ([A-Za-z ,]+)$")).match(title);
+    ASSERT_TRUE(parts.hasMatch()) << title.toStdString();
+    const QString fileName = "Jazz Standards Hour #" + parts.captured(1) + "_ " + parts.captured(2) + ".m4a";
+    EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.m4a")}), QStringList{fileName});
+    const AudioProbe found = probeAudio(QDir(work.path()).filePath(fileName));
     EXPECT_EQ(found.codec, "aac");
     EXPECT_NEAR(found.seconds, duration, 1.0);
     EXPECT_EQ(found.title, title);

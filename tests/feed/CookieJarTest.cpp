@@ -36,6 +36,7 @@ TEST(CookieJarTest, MatchesDomainPathExpiryAndSecureAsBrowsersDo) {
          "a=9; b=2"},
         {"max-age expires", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "", 61s},
         {"max-age still valid", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "a=1", 59s},
+        {"gone at its expiry instant", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "", 60s},
         {"max-age wins over expires", {"a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT; Max-Age=60"},
          {"api.example.jp", "/", true}, "a=1"},
         {"past expires deletes", {"a=1; Path=/", "a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"},
@@ -66,6 +67,19 @@ TEST(CookieJarTest, IpHostsGetNoDomainCookiesAndTheJarStaysBounded) {
     jar.store("evil=1\r\nX-Injected: 1", ip, kNow);
     EXPECT_EQ(jar.headerFor(ip, kNow).find("big="), std::string::npos);
     EXPECT_EQ(jar.headerFor(ip, kNow).find("evil"), std::string::npos);
+}
+
+TEST(CookieJarTest, AFullJarDropsItsOldestCookieNotTheNewOne) {
+    CookieJar jar;
+    const Site site{"api.example.jp", "/", true};
+    for (int i = 0; i < 200; ++i) jar.store("n" + std::to_string(i) + "=v; Path=/", site, kNow + std::chrono::seconds(i));
+    ASSERT_EQ(jar.size(), 200u);
+    jar.store("fresh=1", site, kNow + 300s);  // a session cookie, as a login would set
+
+    EXPECT_EQ(jar.size(), 200u);
+    const std::string header = jar.headerFor(site, kNow + 301s);
+    EXPECT_TRUE(header.starts_with("n1=v; n2=v; ")) << header;
+    EXPECT_TRUE(header.ends_with("; n198=v; n199=v; fresh=1")) << header;
 }
 
 }  // namespace

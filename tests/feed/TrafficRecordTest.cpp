@@ -1,5 +1,7 @@
+#include "QtPrinters.h"
 #include "TrafficRecord.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace soramado::traffic {
@@ -24,13 +26,16 @@ TEST(TrafficRecordTest, RedactsOnlyCookieValues) {
               "HTTP/1.1 200 OK\r\nset-cookie: <redacted>\r\nSET-COOKIE: <redacted>\nDate: x\r\n");
 }
 
+// A record is its direction, the system's short date and long time (with seconds), ": " and
+// the bytes made visible.
 TEST(TrafficRecordTest, RecordsCarryDirectionTimeAndData) {
     const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
-    const QString sent = sentRecord(when, "GET /\r\n");
-    EXPECT_TRUE(sent.startsWith("Sent ")) << sent.toStdString();
-    EXPECT_TRUE(sent.endsWith(": GET /<EOL>")) << sent.toStdString();
-    EXPECT_TRUE(sent.contains("05")) << "the long time has seconds: " << sent.toStdString();
-    EXPECT_TRUE(receivedRecord(when, "x").startsWith("Recv "));
+    const QLocale system = QLocale::system();
+    const QString time = system.toString(QDate(2026, 1, 2), QLocale::ShortFormat) + u' ' +
+                         system.toString(QTime(3, 4, 5), QLocale::LongFormat);
+    ASSERT_TRUE(time.contains(QStringLiteral("05"))) << "the long time format shows seconds";
+    EXPECT_EQ(sentRecord(when, "GET /\r\n"), "Sent " + time + ": GET /<EOL>");
+    EXPECT_EQ(receivedRecord(when, "x\ny"), "Recv " + time + ": x<LF>y");
     EXPECT_EQ(connectedRecord(), QStringLiteral("Stat 接続しました。"));
     EXPECT_EQ(disconnectedRecord(), QStringLiteral("Stat 接続解除されました。"));
 }

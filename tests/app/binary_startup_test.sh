@@ -5,7 +5,7 @@ set -u
 binary=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 failures=0
 
 expect() {  # expect <name> <exit code> <stderr pattern> -- command...

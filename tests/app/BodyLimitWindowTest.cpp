@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // The radio web API on 127.0.0.1 over TLS, with a CA made for the test. Each request target
 // is answered with the body set for it (200), or 404.
@@ -54,4 +54,4 @@ private:
     loopback::LoopbackServer server_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 class DiscardingTrafficLog : public TrafficLog {
 public:
@@ -93,4 +93,4 @@ protected:
     }
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "FeedText.h"
+#include "QtPrinters.h"
 
 #include <QString>
 
@@ -9,10 +10,7 @@
 #include <ostream>
 #include <string>
 
-// gtest prints QStrings as text instead of bytes.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
-namespace soramado::testing {
+namespace soramado::test {
 
 struct Failure {
     std::string kind;
@@ -47,4 +45,4 @@ inline std::string cornersFeed(const std::string& elements) {
     return R"({"count":1,"corners":[)" + elements + "]}";
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

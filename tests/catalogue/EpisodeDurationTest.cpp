@@ -7,8 +7,8 @@
 namespace soramado {
 namespace {
 
-using testing::Failure;
-using testing::failureOf;
+using test::Failure;
+using test::failureOf;
 
 struct DurationCase {
     const char* id;

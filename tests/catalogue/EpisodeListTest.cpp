@@ -10,8 +10,8 @@
 namespace soramado {
 namespace {
 
-using testing::Failure;
-using testing::failureOf;
+using test::Failure;
+using test::failureOf;
 
 using Row = std::tuple<QString, QString, QString, std::optional<int32_t>>;
 

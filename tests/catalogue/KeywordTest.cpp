@@ -9,10 +9,10 @@
 namespace soramado {
 namespace {
 
-using testing::corner;
-using testing::cornersFeed;
-using testing::Failure;
-using testing::failureOf;
+using test::corner;
+using test::cornersFeed;
+using test::Failure;
+using test::failureOf;
 
 // Titles as JSON string contents.
 const std::vector<std::string> kTitles = {

@@ -16,7 +16,7 @@ const std::string kRawFeff = "\xEF\xBB\xBF";
 
 TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
     std::vector<SeriesRow> rows;
-    searchSeries(FeedText(testing::cornersFeed(testing::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))),
+    searchSeries(FeedText(test::cornersFeed(test::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))),
                  QStringLiteral("T"), rows);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, kFeff + "T");

@@ -10,10 +10,10 @@
 namespace soramado {
 namespace {
 
-using testing::corner;
-using testing::cornersFeed;
-using testing::Failure;
-using testing::failureOf;
+using test::corner;
+using test::cornersFeed;
+using test::Failure;
+using test::failureOf;
 
 using Row = std::tuple<QString, QString, QString>;
 

@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
-namespace soramado::testing {
+namespace soramado::test {
 namespace {
 
 class FirstRunWindow : public WindowFixture {
@@ -98,4 +98,4 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
 }
 
 }  // namespace
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -1,6 +1,6 @@
-#include "RecordingThread.h"
+#include "playback/RecordingThread.h"
 
-#include "ToolRun.h"
+#include "playback/ToolRun.h"
 
 #include <thread>
 #include <utility>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AppError.h"
-#include "FeedText.h"
+#include "common/AppError.h"
+#include "common/FeedText.h"
+
 #include "QtPrinters.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
+#include "feed/TrafficRecord.h"
+
 #include "QtPrinters.h"
-#include "TrafficRecord.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, with the arguments the
 // program builds.
+#include "playback/RecordingFileName.h"
+#include "playback/RecordingThread.h"
+#include "playback/ToolArguments.h"
+#include "playback/ToolRun.h"
+
 #include "AudioProbe.h"
 #include "LoopbackHls.h"
-#include "RecordingFileName.h"
-#include "RecordingThread.h"
-#include "ToolArguments.h"
-#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>

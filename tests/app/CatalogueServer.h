@@ -2,7 +2,8 @@
 
 #include "loopback/HttpAnswer.h"
 #include "loopback/LoopbackServer.h"
-#include "loopback/TestPki.h"
+
+#include "TestPki.h"
 
 #include <QTemporaryDir>
 #include <map>
@@ -48,7 +49,7 @@ private:
     }
 
     QTemporaryDir dir_;
-    loopback::TestPki pki_;
+    TestPki pki_;
     std::mutex mutex_;
     std::map<std::string, std::string> bodies_;
     loopback::LoopbackServer server_;

@@ -23,6 +23,7 @@ class FeedClient;
 class FeedText;
 struct SeriesRow;
 struct EpisodeRow;
+struct RecordingEnd;
 
 // The main window. Its handlers read the controls, hand the values to the catalogue and
 // playback code, and write the results back; they may throw, and the connections made in
@@ -58,7 +59,8 @@ private:
     void startRecording();
     void startFfplay();
     void startVlc();
-    void recordingEnded();
+    void recordingEnded(const RecordingEnd& end);
+    void announceRecordingEnd(const RecordingEnd& end);
 
     AppState& state_;
     FormEnvironment env_;

@@ -34,6 +34,13 @@ private:
     QString previous_;
 };
 
+// Keeps what the desktop would have been told.
+class RecordingEnds : public RecordingNotifier {
+public:
+    void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
+    std::vector<RecordingEnd> ends;
+};
+
 struct Episode {
     QString line, title, url;
     std::optional<std::int32_t> duration;
@@ -70,6 +77,13 @@ protected:
             return control<QLabel>("Label9")->text().isEmpty();
         }, std::chrono::seconds(60)));
     }
+
+    void waitForAMessage() {
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::processEvents();
+            return !messages.messages.isEmpty();
+        }, std::chrono::seconds(10)));
+    }
 };
 
 TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
@@ -101,10 +115,7 @@ TEST_F(PlaybackWindow, FfmpegThatCannotStartShowsExecErrorAndLeavesTheIndicators
     control<QRadioButton>("RadioButton3")->click();
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        return !messages.messages.isEmpty();
-    }, std::chrono::seconds(10)));
+    waitForAMessage();
     EXPECT_EQ(messages.messages, QStringList{"exec error"});
     EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
     EXPECT_TRUE(control<ActivityIndicator>("ActivityIndicator1")->animate());
@@ -203,7 +214,8 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
     setCaption(label2, "Label2");
     window->timer()->setInterval(1);
     window->timer()->start();
-    QTest::qWait(20);
+    // A loaded machine may take a while to deliver the first tick; wait for it, not a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.errors.isEmpty(); }, 5000));
     window->timer()->stop();
     ASSERT_FALSE(messages.errors.isEmpty());
     EXPECT_EQ(messages.errors.first(), QStringLiteral("'Label2' は整数ではありません"));
@@ -241,4 +253,30 @@ TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
     EXPECT_GE(stream.segmentRequests(), 2);
     EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty())
         << messages.messages.join("\n").toStdString() << messages.errors.join("\n").toStdString();
+}
+
+// The desktop hears of each recording's end: the file when ffmpeg has finished, the title and
+// the reason when ffmpeg could not be started ("exec error" stays the window's own report).
+TEST_F(PlaybackWindow, RecordingEndIsAnnouncedToTheDesktop) {
+    RecordingEnds announced;
+    notifier = &announced;
+    installFfmpegStandIn();
+    showWithEpisodes({{"A 1日", "Late Jazz: 1/2", "http://127.0.0.1:9/a.m3u8", 60}}, 60);
+    WorkingDirectory cwd(work.path());
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitUntilRecordingEnds();
+    ASSERT_EQ(announced.ends.size(), 1u);
+    EXPECT_TRUE(announced.ends[0].recorded);
+    EXPECT_EQ(announced.ends[0].file, work.path() + "/Late Jazz_ 1_2.m4a");
+    EXPECT_EQ(announced.ends[0].reason, "");
+
+    QFile::remove(ffmpegDir.filePath("ffmpeg"));
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitForAMessage();
+    EXPECT_EQ(messages.messages, QStringList{"exec error"});
+    ASSERT_EQ(announced.ends.size(), 2u);
+    EXPECT_FALSE(announced.ends[1].recorded);
+    EXPECT_EQ(announced.ends[1].file, "Late Jazz: 1/2");
+    EXPECT_EQ(announced.ends[1].reason, "ffmpeg could not be started");
 }

@@ -7,20 +7,20 @@
 #include "LineChecks.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 using namespace soramado;
 using namespace soramado::fuzz;
 
 namespace {
 
-QString utf16Units(std::string_view bytes, bool bigEndian) {
-    QString out;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        out.append(QChar(bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a)));
-    }
-    return out;
+// Qt's own decoder for the same bytes, an oracle that shares no code with ours. Every
+// character is kept: a second mark after the first is text.
+QString qtDecoded(QStringConverter::Encoding encoding, std::string_view bytes, bool* failed = nullptr) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (failed) *failed = decoder.hasError();
+    return text;
 }
 
 }  // namespace
@@ -33,13 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string kind = runExpecting({"EEncodingError"}, [&] { decoded = text::decodeByByteOrderMark(bytes); });
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         const std::string_view content = bytes.substr(3);
+        bool qtFailed = false;
+        const QString expected = qtDecoded(QStringConverter::Utf8, content, &qtFailed);
         check(kind.empty() == isStrictUtf8(content), "UTF-8 with a mark disagrees with the UTF-8 rules");
-        if (kind.empty())
-            check(decoded.toUtf8() == QByteArray(content.data(), qsizetype(content.size())), "UTF-8 decoding is not exact");
+        check(kind.empty() == !qtFailed, "UTF-8 with a mark disagrees with Qt's decoder");
+        if (kind.empty()) check(decoded == expected, "UTF-8 differs from Qt's decoding");
     } else {
         check(kind.empty(), "only a UTF-8 mark can make decoding fail");
-        if (bytes.starts_with("\xFF\xFE")) check(decoded == utf16Units(bytes.substr(2), false), "UTF-16LE differs");
-        else if (bytes.starts_with("\xFE\xFF")) check(decoded == utf16Units(bytes.substr(2), true), "UTF-16BE differs");
+        // UTF-16 is taken unit by unit, lone surrogates included, as Qt's decoder does; an odd
+        // last byte is no unit and is dropped, where Qt's decoder would mark it.
+        const auto units = [&] { return bytes.substr(2, (bytes.size() - 2) / 2 * 2); };
+        if (bytes.starts_with("\xFF\xFE"))
+            check(decoded == qtDecoded(QStringConverter::Utf16LE, units()), "UTF-16LE differs from Qt's decoding");
+        else if (bytes.starts_with("\xFE\xFF"))
+            check(decoded == qtDecoded(QStringConverter::Utf16BE, units()), "UTF-16BE differs from Qt's decoding");
+        else
+            check(decoded == qtDecoded(QStringConverter::System, bytes), "8-bit text differs from Qt's decoding");
     }
 
     // Only the first line counts: a directory that must hold ffmpeg, never anything else.

@@ -42,4 +42,5 @@ export -f run_target
 export out build root seconds runs
 export UBSAN_OPTIONS="print_stacktrace=1"
 
-printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {}
+read -r -a target_names <<<"$targets"
+printf '%s\n' "${target_names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {}

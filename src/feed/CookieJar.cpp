@@ -152,11 +152,9 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
     if (cookies_.size() <= kMaxCookies) return;
     dropExpired(now);
     if (cookies_.size() <= kMaxCookies) return;
-    // The one listed last; of equals, the newest, which may be the one just stored.
-    auto last = cookies_.begin();
-    for (auto it = cookies_.begin(); it != cookies_.end(); ++it)
-        if (!listedBefore(*it, *last)) last = it;
-    cookies_.erase(last);
+    // Then the oldest: the one just stored (a fresh session, say) must reach the next request.
+    cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
+                                    [](const Cookie& a, const Cookie& b) { return a.created < b.created; }));
 }
 
 bool CookieJar::listedBefore(const Cookie& a, const Cookie& b) noexcept {

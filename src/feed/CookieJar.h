@@ -27,7 +27,7 @@ public:
         bool secure = true;
     };
 
-    // A full jar drops the cookie a request would list last, expired ones first.
+    // A full jar drops expired cookies first, then the oldest.
     static constexpr std::size_t kMaxCookies = 200;
     static constexpr std::size_t kMaxCookieBytes = 4096;
     // The Cookie header's value; with "Cookie: " and its line end it stays within the 8 KiB

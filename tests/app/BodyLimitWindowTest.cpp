@@ -4,7 +4,7 @@
 #include "FeedFaultWindow.h"
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 

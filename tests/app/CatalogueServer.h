@@ -2,7 +2,8 @@
 
 #include "loopback/HttpAnswer.h"
 #include "loopback/LoopbackServer.h"
-#include "loopback/TestPki.h"
+
+#include "TestPki.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -11,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // The radio web API on 127.0.0.1 over TLS, with a CA made for the test. Each request target
 // is answered with the body set for it (200), or 404.
@@ -64,11 +65,11 @@ private:
     }
 
     QTemporaryDir dir_;
-    loopback::TestPki pki_;
+    TestPki pki_;
     std::mutex mutex_;
     std::map<std::string, std::string> bodies_;
     std::map<std::string, std::shared_ptr<const Script>> scripts_;
     loopback::LoopbackServer server_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 

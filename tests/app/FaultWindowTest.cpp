@@ -6,7 +6,7 @@
 #include <chrono>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 using namespace std::chrono_literals;
 
 namespace {

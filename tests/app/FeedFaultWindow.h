@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 inline std::string corner(const std::string& title, const std::string& siteId, const std::string& cornerId) {
     return R"({"id":1,"title":")" + title + R"(","a":"","b":"","c":"","d":"","series_site_id":")" + siteId +
@@ -72,4 +72,4 @@ protected:
     }
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

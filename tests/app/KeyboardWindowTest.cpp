@@ -16,7 +16,7 @@
 #include <QRadioButton>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 

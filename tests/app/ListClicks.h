@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QWindow>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // A real double-click on a list row: press, release, press, double-click, release through the
 // window, as a user's mouse gives them. (A bare double-click event sent to the widget is
@@ -26,4 +26,4 @@ inline void doubleClickBelowRows(QListWidget* list) {
     QCoreApplication::processEvents();
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

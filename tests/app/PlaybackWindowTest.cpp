@@ -1,5 +1,4 @@
 // Starting an episode from the window in each mode, "Stop" and the countdown.
-#include "playback/ToolArguments.h"
 #include "playback/VlcPlayer.h"
 
 #include "ArgvDumpRun.h"
@@ -21,7 +20,7 @@
 #include <QRadioButton>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 
@@ -95,7 +94,10 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
     EXPECT_EQ(state.CurrentTitle, "A \"live\": 1/2");
-    EXPECT_EQ(state.RecordArgs, recordArgs("http://127.0.0.1:9/a b.m3u8", "A \"live\": 1/2"));
+    EXPECT_EQ(state.RecordArgs,
+              (QStringList{"-y", "-http_seekable", "0", "-i", "http://127.0.0.1:9/a b.m3u8", "-loglevel", "quiet", "-vn",
+                           "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=A \"live\": 1/2",
+                           "A _live__ 1_2.m4a"}));
     waitUntilRecordingEnds();
     EXPECT_EQ(dump.args(), state.RecordArgs);
     EXPECT_TRUE(dump.stdinWasDevNull());

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 class DiscardingTrafficLog : public TrafficLog {
 public:
@@ -97,4 +97,4 @@ protected:
     }
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

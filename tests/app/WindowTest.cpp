@@ -15,7 +15,7 @@
 #include <QTest>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 

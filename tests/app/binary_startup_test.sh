@@ -8,7 +8,7 @@ binary=$1
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 failures=0
 
 expect() {  # expect <name> <exit code> <stderr pattern> -- command...

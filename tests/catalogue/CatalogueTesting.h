@@ -4,6 +4,8 @@
 #include "common/AppError.h"
 #include "common/FeedText.h"
 
+#include "QtPrinters.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -12,10 +14,7 @@
 #include <string>
 #include <vector>
 
-// gtest prints QStrings as text instead of bytes.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
-namespace soramado::testing {
+namespace soramado::test {
 
 struct Failure {
     std::string kind;
@@ -63,4 +62,4 @@ inline std::string cornersFeed(const std::string& elements) {
     return R"({"count":1,"corners":[)" + elements + "]}";
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -8,8 +8,8 @@
 namespace soramado {
 namespace {
 
-using testing::Failure;
-using testing::failureOf;
+using test::Failure;
+using test::failureOf;
 
 struct DurationCase {
     const char* id;
@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         // No marker: the start is read from the beginning.
         DurationCase{"2024-05-01T06:00:00+09:00_2024-05-01T06:15:00+09:00", 900},
         // No "_": the whole id is the end and the start is the same text.
-        DurationCase{"2024-05-01T06:00:00+09:00", 0}),
+        DurationCase{"2024-05-01T06:00:00+09:00", 0},
+        // The longest duration there is room for.
+        DurationCase{"x;1970-01-01T00:00:00Z_2038-01-19T03:14:07Z", 2147483647}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST(Duration, TimesWithoutOffsetAreLocal) {
@@ -97,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "日付文字列が無効です: [ra]episode:0_2024-05-01T"},
         ErrorCase{"", "EDateTimeException", "日付文字列が無効です: "},
         ErrorCase{"x;0001-01-01T00:00:00Z_9999-01-01T00:00:00Z", "ERangeError",
-                  "Episode duration out of range: x;0001-01-01T00:00:00Z_9999-01-01T00:00:00Z"}),
+                  "Episode duration out of range: x;0001-01-01T00:00:00Z_9999-01-01T00:00:00Z"},
+        ErrorCase{"x;1970-01-01T00:00:00Z_2038-01-19T03:14:08Z", "ERangeError",
+                  "Episode duration out of range: x;1970-01-01T00:00:00Z_2038-01-19T03:14:08Z"}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 }  // namespace

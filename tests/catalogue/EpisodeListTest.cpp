@@ -11,9 +11,9 @@
 namespace soramado {
 namespace {
 
-using testing::Failure;
-using testing::errorOf;
-using testing::rowsOf;
+using test::Failure;
+using test::errorOf;
+using test::rowsOf;
 
 using Row = std::tuple<QString, QString, QString, std::optional<int32_t>>;
 
@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                               R"("onair_date":["Z"],"stream_url":{"stream_url":"V"},"aa_contents_id":{},"tail":"U"},)"
                               R"({"program_title":"T2","stream_url":"U2"})"),
                  {{"T ", "T", "", std::nullopt}, {"T2 ", "T2", "U2", std::nullopt}}},
+        // A container where a known member's text belongs is skipped; the members after it count.
+        ListCase{"ContainerInAKnownMemberLeavesTheRestRead",
+                 episodesFeed(R"({"program_title":["X"],"onair_date":"D","stream_url":"U","aa_contents_id":)" +
+                              std::string(kId15) + R"(},{"onair_date":{"d":1},"stream_url":"U2","program_title":"T2"})"),
+                 {{" D", "", "U", 900}, {"T2 ", "T2", "U2", std::nullopt}}},
         ListCase{"NonObjectsArePassedOver",
                  episodesFeed(R"(1,"x",null,[{"program_title":"X"}],{"program_title":"T"},false)"),
                  {{"T ", "T", "", std::nullopt}}},
@@ -86,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A ", "A", "", 900}, {"B ", "B", "", std::nullopt}, {"C ", "C", "", 3600}}},
         ListCase{"RootMemberCaseIsIgnored", R"({"EPISODES":[{"program_title":"T"}]})", {{"T ", "T", "", std::nullopt}}},
         ListCase{"NoEpisodesArray", R"({"episode":[{"program_title":"T"}],"episodes":3})", {}},
+        // The first member of the name decides, even when it is no array and a later one is.
+        ListCase{"FirstEpisodesMemberNotAnArrayDecides",
+                 R"({"Episodes":null,"episodes":[{"program_title":"T"}]})", {}},
         ListCase{"EmptyEpisodes", R"({"episodes":[]})", {}}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -12,11 +12,11 @@
 namespace soramado {
 namespace {
 
-using testing::corner;
-using testing::cornersFeed;
-using testing::Failure;
-using testing::errorOf;
-using testing::rowsOf;
+using test::corner;
+using test::cornersFeed;
+using test::Failure;
+using test::errorOf;
+using test::rowsOf;
 
 // Titles as JSON string contents.
 const std::vector<std::string> kTitles = {
@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"UnicodeLineSeparatorEndsALine", "(?m)^line2", {"line1\u2028line2"}},
         KeywordCase{"SurrogatePairIsOneCharacter", "^.$", {"😀"}},
         KeywordCase{"InlineCaselessOption", "(?i)^morning", {"Morning News", "MORNING"}},
+        KeywordCase{"BarAloneMakesAlternatives", "Jazz|会話", {"Jazz", "英会話タイム"}},
         // Plain text is looked for in the UTF-8 title without the regular-expression engine:
         // it must list what the engine would.
         KeywordCase{"PlainTextWithBlanksAndMarks", "at n", {"news at night"}},

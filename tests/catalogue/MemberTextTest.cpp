@@ -16,8 +16,8 @@ const QString kFeff(QChar(0xFEFF));
 const std::string kRawFeff = "\xEF\xBB\xBF";
 
 TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
-    const auto rows = testing::rowsOf(searchSeries(
-        FeedText(testing::cornersFeed(testing::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))), QStringLiteral("T")));
+    const auto rows = test::rowsOf(searchSeries(
+        FeedText(test::cornersFeed(test::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))), QStringLiteral("T")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, kFeff + "T");
     EXPECT_EQ(rows[0].siteId, kFeff + "S");
@@ -25,7 +25,7 @@ TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
 }
 
 TEST(MemberText, EpisodeKeepsALeadingFeffInEveryMember) {
-    const auto rows = testing::rowsOf(listEpisodes(FeedText(R"({"episodes":[{"program_title":"\ufeffT","onair_date":")" +
+    const auto rows = test::rowsOf(listEpisodes(FeedText(R"({"episodes":[{"program_title":"\ufeffT","onair_date":")" +
                                                             kRawFeff + R"(D","stream_url":"\ufeffU"}]})")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, kFeff + "T");

@@ -11,11 +11,11 @@
 namespace soramado {
 namespace {
 
-using testing::corner;
-using testing::cornersFeed;
-using testing::Failure;
-using testing::errorOf;
-using testing::rowsOf;
+using test::corner;
+using test::cornersFeed;
+using test::Failure;
+using test::errorOf;
+using test::rowsOf;
 
 using Row = std::tuple<QString, QString, QString>;
 
@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                                              corner("A") + "]}}",
                  {}},
         WalkCase{"NotAnArray", R"({"corners":{"a":)" + corner("A") + "}}", {}},
+        // The first member of the name decides, even when it is no array and a later one is.
+        WalkCase{"FirstMemberNotAnArrayDecides", R"({"corners":{},"Corners":[)" + corner("A") + "]}", {}},
         WalkCase{"EmptyArray", R"({"corners":[]})", {}},
         WalkCase{"RootIsAnArray", "[" + cornersFeed(corner("A")) + "]", {}}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -198,10 +200,15 @@ TEST(SeriesSearch, TextThatIsNotJsonFailsBeforeAnyRow) {
 
 TEST(SeriesSearch, KeptTextServesEverySearchAlike) {
     const FeedText feed(cornersFeed(corner("Alpha", "s1", "c1") + "," + corner("beta", "s2", "c2")));
-    for (const auto* keyword : {"Al", "be", "Al"}) {
+    const std::pair<const char*, std::vector<Row>> searches[] = {
+        {"Al", {{"Alpha", "s1", "c1"}}},
+        {"be", {{"beta", "s2", "c2"}}},
+        {"a$", {{"Alpha", "s1", "c1"}, {"beta", "s2", "c2"}}},
+        {"Al", {{"Alpha", "s1", "c1"}}},
+    };
+    for (const auto& [keyword, expected] : searches) {
         const auto rows = rowsOf(searchSeries(feed, QString::fromUtf8(keyword)));
-        ASSERT_EQ(rows.size(), 1u) << keyword;
-        EXPECT_TRUE(rows[0].title.startsWith(QString::fromUtf8(keyword)));
+        EXPECT_THAT(tuples(rows), ::testing::ElementsAreArray(expected)) << keyword;
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <signal.h>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 QString DemoProcess::program() {
     return QStringLiteral(SORAMADO_DEMO_CATALOGUE_PATH);
@@ -60,4 +60,4 @@ bool DemoProcess::stop(int msecs) {
     return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

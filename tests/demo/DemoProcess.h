@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // The soramado-demo-catalogue program, started as a user would start it, with its readiness
 // line read. The destructor stops it with SIGTERM (SIGKILL after a bound) and reaps it.
@@ -39,4 +39,4 @@ private:
     QByteArray errors_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-namespace soramado::testing {
+namespace soramado::test {
 namespace {
 
 class DiscardingTrafficLog : public TrafficLog {
@@ -161,4 +161,4 @@ TEST(DemoRestart, StopsOnSigtermAndReusesItsCertificateAndAudio) {
 }
 
 }  // namespace
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,19 @@ TEST(DemoPki, KeptWhileUsableAndMadeAnewWhenDamaged) {
     EXPECT_NE(contents(remade.caFile), firstCa);
     for (const auto& entry : fs::directory_iterator(dir.parent_path()))
         EXPECT_EQ(entry.path().filename(), "pki") << "no work directory is left behind";
+}
+
+TEST(DemoPki, HoldsOnlyItsCaAndTheCertificateItServes) {
+    QTemporaryDir data;
+    const fs::path dir = fs::path(data.path().toStdString()) / "pki";
+    const DemoPkiFiles files = ensureDemoPki(dir);
+    EXPECT_EQ(files.caFile, dir / "ca.pem");
+    EXPECT_EQ(files.server.certificate, dir / "server.pem");
+    EXPECT_EQ(files.server.privateKey, dir / "server-key.pem");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ca.pem", "server-key.pem", "server.pem"}));
 }
 
 TEST(DemoClips, WithoutEspeakTheClipHasTonesOnly) {

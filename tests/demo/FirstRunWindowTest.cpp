@@ -1,8 +1,6 @@
 // The first run through the window, against the demo catalogue program: the demo keywords
 // fill the box, "Search" lists series, a double-click lists episodes, and Record leaves an
 // .m4a in the working directory.
-#include "playback/RecordingFileName.h"
-
 #include "AudioProbe.h"
 #include "DemoProcess.h"
 #include "WindowFixture.h"
@@ -15,9 +13,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QThread>
 
-namespace soramado::testing {
+namespace soramado::test {
 namespace {
 
 class FirstRunWindow : public WindowFixture {
@@ -59,7 +58,10 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
     for (int i = 0; i < series->count(); ++i)
         EXPECT_TRUE(series->item(i)->text().contains(QRegularExpression(QStringLiteral("ジャズ|Jazz"))));
 
-    series->setCurrentRow(0);
+    // The English series: its episode titles hold a ":", which the file name may not.
+    const auto english = series->findItems(QStringLiteral("Jazz Standards Hour"), Qt::MatchExactly);
+    ASSERT_EQ(english.size(), 1);
+    series->setCurrentItem(english[0]);
     form.ListBox2DblClick();
     auto* episodes = control<QListWidget>("ListBox1");
     ASSERT_GE(episodes->count(), 3);
@@ -81,9 +83,13 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
     }
     ASSERT_TRUE(status->text().isEmpty()) << "the recording did not end";
 
+    // The episode number and subtitle follow the calendar: "Jazz Standards Hour #12: Winter Lights".
     const QString title = state.EpisodeTitles[0];
-    EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.m4a")}), QStringList{recordingFileName(title)});
-    const AudioProbe found = probeAudio(QDir(work.path()).filePath(recordingFileName(title)));
+    const auto parts = QRegularExpression(QStringLiteral("^Jazz Standards Hour #(\\d+): ([A-Za-z ,]+)$")).match(title);
+    ASSERT_TRUE(parts.hasMatch()) << title.toStdString();
+    const QString fileName = "Jazz Standards Hour #" + parts.captured(1) + "_ " + parts.captured(2) + ".m4a";
+    EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.m4a")}), QStringList{fileName});
+    const AudioProbe found = probeAudio(QDir(work.path()).filePath(fileName));
     EXPECT_EQ(found.codec, "aac");
     EXPECT_NEAR(found.seconds, duration, 1.0);
     EXPECT_EQ(found.title, title);
@@ -92,4 +98,4 @@ TEST_F(FirstRunWindow, SearchListAndRecordAnEpisode) {
 }
 
 }  // namespace
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -9,13 +9,16 @@ title='そらまど聞き逃しプログラムサーチアプリ'
 tmp=$(mktemp -d)
 pid=
 xvfb=
-# stop PID: politely, then for sure.
+# stop PID: politely, then for sure. Both functions run from the EXIT trap, which shellcheck
+# does not follow.
+# shellcheck disable=SC2317
 stop() {
   kill -TERM "$1" 2>/dev/null || return 0
   for ((i = 0; i < 100; i++)); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
   kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
+# shellcheck disable=SC2317
 cleanup() {
   [[ -n $pid ]] && stop "$pid"
   [[ -n $xvfb ]] && stop "$xvfb"
@@ -37,7 +40,8 @@ for ((i = 0; i < 300; i++)); do
   sleep 0.1
 done
 [[ -s $tmp/display ]] || { echo "FAIL: Xvfb named no display within 30 s" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY
 unset XAUTHORITY
 
 # A session bus address that leads nowhere: without one, libdbus would start a bus of its own

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 using namespace soramado;
-using namespace soramado::testing;
+using namespace soramado::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 PrivateBus::PrivateBus() {
     const QString config = dir_.filePath(QStringLiteral("bus.conf"));
@@ -53,4 +53,4 @@ PrivateBus::~PrivateBus() {
     }
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // A dbus-daemon of the test's own, on a socket in a temporary directory: nothing is
 // activated on it and nothing of the user's session is reached. Stopped on destruction.
@@ -26,4 +26,4 @@ private:
     QString error_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

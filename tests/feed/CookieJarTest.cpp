@@ -36,6 +36,7 @@ TEST(CookieJarTest, MatchesDomainPathExpiryAndSecureAsBrowsersDo) {
          "a=9; b=2"},
         {"max-age expires", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "", 61s},
         {"max-age still valid", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "a=1", 59s},
+        {"gone at its expiry instant", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "", 60s},
         {"max-age wins over expires", {"a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT; Max-Age=60"},
          {"api.example.jp", "/", true}, "a=1"},
         {"past expires deletes", {"a=1; Path=/", "a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"},
@@ -83,31 +84,32 @@ TEST(CookieJarTest, OneRequestCarriesAtMostTheBudgetListingOrderFirst) {
     EXPECT_EQ(jar.headerFor(site, kNow + 61s), expected);
 }
 
-TEST(CookieJarTest, AFullJarDropsTheCookieARequestWouldListLast) {
-    const Site site{"api.example.jp", "/radio-api/feed", true};
+TEST(CookieJarTest, AFullJarDropsExpiredCookiesBeforeLiveOnes) {
     CookieJar jar;
+    const Site site{"api.example.jp", "/", true};
     jar.store("session=1; Path=/", site, kNow);
-    jar.store("old=1; Path=/; Max-Age=10", site, kNow);
+    jar.store("old=1; Path=/; Max-Age=10", site, kNow + 1s);
     for (int i = 2; i < 200; ++i) jar.store("n" + std::to_string(i) + "=v; Path=/", site, kNow + 1s * i);
     ASSERT_EQ(jar.size(), 200u);
 
-    // Expired cookies go first.
     jar.store("a=1; Path=/", site, kNow + 300s);
     EXPECT_EQ(jar.size(), 200u);
-    std::string header = jar.headerFor(site, kNow + 300s);
+    const std::string header = jar.headerFor(site, kNow + 300s);
     EXPECT_TRUE(header.starts_with("session=1; n2=v;")) << header;
     EXPECT_TRUE(header.ends_with("; n199=v; a=1")) << header;
+}
 
-    // Then the newest of the shortest path: the one just stored, so a flood cannot push out
-    // what came before it...
-    jar.store("flood=1; Path=/", site, kNow + 301s);
-    EXPECT_EQ(jar.headerFor(site, kNow + 301s), header);
-    // ...while a more specific cookie takes the place of the newest less specific one.
-    jar.store("deep=1; Path=/radio-api", site, kNow + 302s);
+TEST(CookieJarTest, AFullJarDropsItsOldestCookieNotTheNewOne) {
+    CookieJar jar;
+    const Site site{"api.example.jp", "/", true};
+    for (int i = 0; i < 200; ++i) jar.store("n" + std::to_string(i) + "=v; Path=/", site, kNow + std::chrono::seconds(i));
+    ASSERT_EQ(jar.size(), 200u);
+    jar.store("fresh=1", site, kNow + 300s);  // a session cookie, as a login would set
+
     EXPECT_EQ(jar.size(), 200u);
-    header = jar.headerFor(site, kNow + 302s);
-    EXPECT_TRUE(header.starts_with("deep=1; session=1; n2=v;")) << header;
-    EXPECT_TRUE(header.ends_with("; n199=v")) << header;
+    const std::string header = jar.headerFor(site, kNow + 301s);
+    EXPECT_TRUE(header.starts_with("n1=v; n2=v; ")) << header;
+    EXPECT_TRUE(header.ends_with("; n198=v; n199=v; fresh=1")) << header;
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NoContent", [](Connection& c) { c.write(httpAnswerHead(204, {})); }, ""},
         AnswerCase{"NotModified", [](Connection& c) { c.write(httpAnswerHead(304, {{"ETag", "\"1\""}})); }, ""},
         AnswerCase{"EmptyBody", [](Connection& c) { c.write(httpAnswer(200, "")); }, ""},
+        // The fixture's limit is 4096 bytes: a body of exactly that is whole.
+        AnswerCase{"AnnouncedBodyOfTheLimit", [](Connection& c) { c.write(httpAnswer(200, std::string(4096, 'x'))); },
+                   std::string(4096, 'x')},
+        AnswerCase{"ChunkedBodyOfTheLimit",
+                   [](Connection& c) {
+                       c.write(httpAnswerHead(200, {{"Transfer-Encoding", "chunked"}}));
+                       c.write(chunked({std::string(4000, 'x'), std::string(96, 'x')}));
+                   },
+                   std::string(4096, 'x')},
         AnswerCase{"Chunked",
                    [](Connection& c) {
                        c.write(httpAnswerHead(200, {{"Transfer-Encoding", "chunked"}}));
@@ -211,6 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "EIdReadTimeout"},
         FailureCase{"AnnouncedBodyTooLarge",
                     [](Connection& c) { c.write(httpAnswer(200, std::string(5000, 'x'))); }, "EIdResponseTooLarge"},
+        FailureCase{"AnnouncedBodyOneByteOver",
+                    [](Connection& c) { c.write(httpAnswer(200, std::string(4097, 'x'))); }, "EIdResponseTooLarge"},
+        FailureCase{"ChunkedBodyOneByteOver",
+                    [](Connection& c) {
+                        c.write(httpAnswerHead(200, {{"Transfer-Encoding", "chunked"}}));
+                        c.write(chunked({std::string(4096, 'x'), "x"}));
+                    },
+                    "EIdResponseTooLarge"},
         FailureCase{"ChunkedBodyTooLarge",
                     [](Connection& c) {
                         c.write(httpAnswerHead(200, {{"Transfer-Encoding", "chunked"}}));

@@ -135,6 +135,7 @@ TEST_F(FeedConnectionTest, RefusesUrlsThatWouldChangeTheRequest) {
         {origin + "/a b", "EIdURIException"},
         {"https://user:pw@127.0.0.1:" + std::to_string(server->port()) + "/", "EIdURIException"},
         {"https://127.0.0.1:99999/", "EIdURIException"},
+        {"https://127.0.0.1:0/", "EIdURIException"},
         {"https:///feed", "EIdURIException"},
         {"no url", "EIdURIException"},
     };

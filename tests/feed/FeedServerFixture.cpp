@@ -5,12 +5,12 @@
 namespace soramado::test {
 
 std::unique_ptr<QTemporaryDir> FeedServerFixture::directory;
-std::unique_ptr<loopback::TestPki> FeedServerFixture::pki;
+std::unique_ptr<TestPki> FeedServerFixture::pki;
 
 void FeedServerFixture::SetUpTestSuite() {
     directory = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(directory->isValid());
-    pki = std::make_unique<loopback::TestPki>(directory->path().toStdString());
+    pki = std::make_unique<TestPki>(directory->path().toStdString());
 }
 
 void FeedServerFixture::TearDownTestSuite() {

@@ -2,9 +2,9 @@
 
 #include "feed/FeedClient.h"
 #include "loopback/LoopbackServer.h"
-#include "loopback/TestPki.h"
 
 #include "RecordingTrafficLog.h"
+#include "TestPki.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
     std::string url(std::string_view pathAndQuery) const { return server->baseUrl() + std::string(pathAndQuery); }
 
     static std::unique_ptr<QTemporaryDir> directory;
-    static std::unique_ptr<loopback::TestPki> pki;
+    static std::unique_ptr<TestPki> pki;
 
     std::unique_ptr<loopback::LoopbackServer> server;
     RecordingTrafficLog log;

@@ -2,6 +2,9 @@
 #include "feed/TrafficRecord.h"
 #include "feed/TrafficRecorder.h"
 
+#include "QtPrinters.h"
+
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace soramado::traffic {
@@ -67,13 +70,16 @@ TEST(TrafficRecorderTest, AHeadCutShortIsWrittenWhenTheConnectionCloses) {
     EXPECT_EQ(log.records[2], disconnectedRecord());
 }
 
+// A record is its direction, the system's short date and long time (with seconds), ": " and
+// the bytes made visible.
 TEST(TrafficRecordTest, RecordsCarryDirectionTimeAndData) {
     const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
-    const QString sent = sentRecord(when, "GET /\r\n");
-    EXPECT_TRUE(sent.startsWith("Sent ")) << sent.toStdString();
-    EXPECT_TRUE(sent.endsWith(": GET /<EOL>")) << sent.toStdString();
-    EXPECT_TRUE(sent.contains("05")) << "the long time has seconds: " << sent.toStdString();
-    EXPECT_TRUE(receivedRecord(when, "x").startsWith("Recv "));
+    const QLocale system = QLocale::system();
+    const QString time = system.toString(QDate(2026, 1, 2), QLocale::ShortFormat) + u' ' +
+                         system.toString(QTime(3, 4, 5), QLocale::LongFormat);
+    ASSERT_TRUE(time.contains(QStringLiteral("05"))) << "the long time format shows seconds";
+    EXPECT_EQ(sentRecord(when, "GET /\r\n"), "Sent " + time + ": GET /<EOL>");
+    EXPECT_EQ(receivedRecord(when, "x\ny"), "Recv " + time + ": x<LF>y");
     EXPECT_EQ(connectedRecord(), QStringLiteral("Stat 接続しました。"));
     EXPECT_EQ(disconnectedRecord(), QStringLiteral("Stat 接続解除されました。"));
 }

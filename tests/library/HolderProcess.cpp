@@ -2,7 +2,7 @@
 
 #include <QDeadlineTimer>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 HolderProcess::HolderProcess(What what, const QString& path) {
     process_.start(QStringLiteral(LIBRARY_HOLDER_PATH),
@@ -34,4 +34,4 @@ void HolderProcess::kill() {
     process_.waitForFinished(10000);
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QString>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // soramado_library_holder in a process of its own. The destructor lets go and reaps it.
 class HolderProcess {
@@ -32,4 +32,4 @@ private:
     QString output_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

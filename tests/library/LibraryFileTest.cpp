@@ -22,10 +22,10 @@ namespace soramado {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::fileBytes;
-using testing::HolderProcess;
-using testing::RawDatabase;
-using testing::writeBytes;
+using test::fileBytes;
+using test::HolderProcess;
+using test::RawDatabase;
+using test::writeBytes;
 
 int modeOf(const QString& path) {
     struct stat info {};

@@ -16,7 +16,7 @@
 namespace soramado {
 namespace {
 
-using testing::RawDatabase;
+using test::RawDatabase;
 
 const QDateTime kStart(QDate(2026, 5, 1), QTime(6, 0), Qt::UTC);
 

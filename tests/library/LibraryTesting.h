@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 inline QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -59,4 +59,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

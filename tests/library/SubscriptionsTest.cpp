@@ -20,8 +20,8 @@
 namespace soramado {
 namespace {
 
-using testing::fileBytes;
-using testing::writeBytes;
+using test::fileBytes;
+using test::writeBytes;
 
 const QString kNotUtf8 = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
 

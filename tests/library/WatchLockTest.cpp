@@ -15,7 +15,7 @@ namespace soramado {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HolderProcess;
+using test::HolderProcess;
 
 class WatchLockTest : public ::testing::Test {
 protected:

@@ -18,7 +18,7 @@
 namespace soramado {
 namespace {
 
-using testing::writeBytes;
+using test::writeBytes;
 
 // Sets environment variables for one test and puts the old values back afterwards.
 class Environment {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <cstdlib>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 ArgvDumpRun::ArgvDumpRun() : dumpFile_(dir_.filePath(QStringLiteral("argv.bin"))) {
     // The variable is inherited by the child; each run gets its own file.
@@ -35,4 +35,4 @@ QString ArgvDumpRun::workingDirectory() const {
     return entries().value(1).mid(4);
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // Points the stand-in program at a dump file of its own and reads back what it was started
 // with.
@@ -25,4 +25,4 @@ private:
     QString dumpFile_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-namespace soramado::testing {
+namespace soramado::test {
 namespace {
 
 int countRequests(const std::vector<loopback::Request>& requests, const char* suffix) {
@@ -43,4 +43,4 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return true;
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

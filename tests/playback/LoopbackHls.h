@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // An HLS fixture served over plain HTTP on 127.0.0.1, with a count of what was asked for.
 class LoopbackHls {
@@ -29,4 +29,4 @@ private:
 // Polls `condition` every 50 ms until it holds or `limit` has passed; true when it held.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ForbiddenCharacters", "AC/DC: Live*?<>|\\", "AC_DC_ Live______.m4a"},
         NameCase{"Quotes", "He said \"hi\"", "He said _hi_.m4a"},
         NameCase{"ControlCharacters", "tab\there\nnew\x7f", "tab_here_new_.m4a"},
+        // C1 controls go too; the no-break space after them is a character like any other.
+        NameCase{"C1ControlCharacters", QStringLiteral("a\u0080b\u009fc\u00a0d"), QStringLiteral("a_b_c\u00a0d.m4a")},
         NameCase{"LeadingDash", "-y -i evil", "./-y -i evil.m4a"},
         NameCase{"LeadingSlash", "/-starts after slash", "_-starts after slash.m4a"},
         NameCase{"Empty", "", ".m4a"},
@@ -41,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LongJapanese", kLongJapanese, QString(83, QChar(0x3042)) + ".m4a"},
         // The emoji would pass the limit: it goes whole, never half a surrogate pair.
         NameCase{"EmojiPastTheLimit", QString(250, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80"),
+                 QString(250, QLatin1Char('a')) + ".m4a"},
+        // Shortening stops at the first character that does not fit: the shorter "b" after
+        // it is not kept either.
+        NameCase{"ShorteningStopsAtTheFirstMisfit", QString(250, QLatin1Char('a')) + QChar(0x3042) + "b",
                  QString(250, QLatin1Char('a')) + ".m4a"},
         NameCase{"EmojiAtTheLimit", QString(247, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80"),
                  QString(247, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + ".m4a"}));

@@ -21,7 +21,7 @@ namespace soramado {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackHls;
+using test::LoopbackHls;
 
 // Recordings land in the current directory: each test gets a fresh one.
 class RecordingReal : public ::testing::Test {
@@ -40,7 +40,7 @@ protected:
 void expectRecording(const QString& title, int seconds) {
     const QString file = recordingFileName(title);
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
-    const testing::AudioProbe found = testing::probeAudio(file);
+    const test::AudioProbe found = test::probeAudio(file);
     EXPECT_EQ(found.codec, "aac");
     EXPECT_NEAR(found.seconds, seconds, 0.5);
     EXPECT_EQ(found.title, title);

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace soramado::testing {
+namespace soramado::test {
 namespace {
 
 void copyInto(const QString& from, const QString& to) {
@@ -37,4 +37,4 @@ QStringList StubVlcDirectory::calls() const {
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // A temporary directory holding the stub libvlc under the real file names, with the stub's
 // call log. Each directory's libraries are loaded as modules of their own, so tests do not
@@ -28,4 +28,4 @@ private:
     QTemporaryDir dir_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

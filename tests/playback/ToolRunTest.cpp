@@ -20,7 +20,7 @@
 namespace soramado {
 namespace {
 
-using testing::ArgvDumpRun;
+using test::ArgvDumpRun;
 
 struct HostileCase {
     const char* name;

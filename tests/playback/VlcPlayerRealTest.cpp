@@ -15,8 +15,8 @@ namespace soramado {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackHls;
-using testing::waitFor;
+using test::LoopbackHls;
+using test::waitFor;
 
 TEST(VlcPlayerReal, PlaysAnHlsStreamUntilStopped) {
     setenv("VLC_VERBOSE", "-1", 0);
@@ -25,7 +25,7 @@ TEST(VlcPlayerReal, PlaysAnHlsStreamUntilStopped) {
     // Long enough that libvlc cannot have fetched it all by the time it is stopped.
     LoopbackHls hls(120);
 
-    testing::RecordingMessageSink messages;
+    test::RecordingMessageSink messages;
     VlcPlayer player(hls.playlistUrl().toStdString(), messages, installDir);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
     ASSERT_TRUE(player.hasPlayer());

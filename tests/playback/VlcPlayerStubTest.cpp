@@ -9,8 +9,8 @@
 namespace soramado {
 namespace {
 
-using testing::RecordingMessageSink;
-using testing::StubVlcDirectory;
+using test::RecordingMessageSink;
+using test::StubVlcDirectory;
 using Library = StubVlcDirectory::Library;
 
 const QString kUrl = QStringLiteral("https://127.0.0.1/a b\"c.m3u8");

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 AudioProbe probeAudio(const QString& file) {
     QProcess ffprobe;
@@ -28,4 +28,4 @@ AudioProbe probeAudio(const QString& file) {
     return result;
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

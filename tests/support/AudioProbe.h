@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // What ffprobe says of a recording: the codec of its one audio stream (empty when it has
 // none or more than one stream), its length and its title tag.
@@ -15,4 +15,4 @@ struct AudioProbe {
 // Runs ffprobe (at most 30 s); an empty probe when it fails.
 AudioProbe probeAudio(const QString& file);
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

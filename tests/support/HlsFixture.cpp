@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 HlsFixture::HlsFixture(int seconds, int segmentSeconds) : seconds_(seconds) {
     if (!dir_.isValid()) throw std::runtime_error("HlsFixture: no temporary directory");
@@ -39,4 +39,4 @@ int HlsFixture::segmentCount() const {
     return count;
 }
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

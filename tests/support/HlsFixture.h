@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // An AAC audio stream as HLS, made at test time: a 440 Hz tone cut into MPEG-TS segments with
 // a VOD playlist, in a temporary directory that a loopback server can serve.
@@ -24,4 +24,4 @@ private:
     int seconds_;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace soramado::testing {
+namespace soramado::test {
 
 // Records what would have been shown, so a test can read the texts instead of a modal box
 // blocking it.
@@ -17,4 +17,4 @@ public:
     QStringList errors;
 };
 
-}  // namespace soramado::testing
+}  // namespace soramado::test

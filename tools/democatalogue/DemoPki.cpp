@@ -1,6 +1,6 @@
 #include "democatalogue/DemoPki.h"
 
-#include "loopback/TestPki.h"
+#include "loopback/CertificateAuthority.h"
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -69,7 +69,10 @@ DemoPkiFiles ensureDemoPki(const fs::path& directory) {
     if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     const fs::path fresh = pattern;
     try {
-        const loopback::TestPki pki(fresh, {"127.0.0.1", "localhost"});
+        // A CA of the demo's own, which issues the one certificate the demo serves.
+        const loopback::CertificateAuthority ca("soramado demo", "soramado demo CA");
+        ca.writeCertificate(filesIn(fresh).caFile);
+        ca.issueServer(fresh, "server", {"127.0.0.1", "localhost"});
         fs::remove_all(directory);
         fs::rename(fresh, directory);
     } catch (...) {

@@ -1,4 +1,4 @@
-#include "loopback/TestPki.h"
+#include "loopback/CertificateAuthority.h"
 
 #include <arpa/inet.h>
 #include <openssl/bn.h>
@@ -9,7 +9,6 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 namespace soramado::loopback {
@@ -26,7 +25,7 @@ using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
 using FilePtr = std::unique_ptr<FILE, Deleter<std::fclose>>;
 
 void check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string("TestPki: ") + what);
+    if (!ok) throw std::runtime_error(std::string("CertificateAuthority: ") + what);
 }
 
 KeyPtr makeKey() {
@@ -52,8 +51,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
 }
 
 // A certificate for `commonName` with `key`, signed by `issuerKey` (self-signed without issuer).
-CertPtr makeCertificate(const std::string& commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
-                        const std::vector<std::string>& names, bool authority) {
+CertPtr makeCertificate(const std::string& organisation, const std::string& commonName, EVP_PKEY* key,
+                        X509* issuer, EVP_PKEY* issuerKey, const std::vector<std::string>& names, bool authority) {
     CertPtr cert(X509_new());
     check(cert != nullptr, "X509_new failed");
     X509_set_version(cert.get(), 2);
@@ -70,7 +69,7 @@ CertPtr makeCertificate(const std::string& commonName, EVP_PKEY* key, X509* issu
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
     X509_NAME* subject = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("soramado tests"), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(organisation.c_str()), -1, -1, 0);
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     X509* signer = issuer != nullptr ? issuer : cert.get();
@@ -102,43 +101,42 @@ FilePtr openForWriting(const std::filesystem::path& path) {
     return file;
 }
 
-void writeCertificate(const std::filesystem::path& path, X509* cert) {
+void writeCertificateFile(const std::filesystem::path& path, X509* cert) {
     const auto file = openForWriting(path);
     check(PEM_write_X509(file.get(), cert) == 1, "cannot write certificate");
 }
 
-void writeKey(const std::filesystem::path& path, EVP_PKEY* key) {
+void writeKeyFile(const std::filesystem::path& path, EVP_PKEY* key) {
     const auto file = openForWriting(path);
     check(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "cannot write key");
 }
 
-CertificateFiles issueServer(const std::filesystem::path& directory, const std::string& stem,
-                             const std::vector<std::string>& names, X509* ca, EVP_PKEY* caKey) {
-    const auto key = makeKey();
-    const auto cert = makeCertificate(names.front(), key.get(), ca, caKey, names, false);
-    CertificateFiles files{directory / (stem + ".pem"), directory / (stem + "-key.pem")};
-    writeCertificate(files.certificate, cert.get());
-    writeKey(files.privateKey, key.get());
-    return files;
-}
-
 }  // namespace
 
-TestPki::TestPki(std::filesystem::path directory, std::vector<std::string> names) {
+void CertificateAuthority::KeyFree::operator()(EVP_PKEY* key) const noexcept { EVP_PKEY_free(key); }
+void CertificateAuthority::CertificateFree::operator()(X509* certificate) const noexcept { X509_free(certificate); }
+
+CertificateAuthority::CertificateAuthority(const std::string& organisation, const std::string& commonName)
+    : organisation_(organisation), key_(makeKey().release()) {
+    certificate_.reset(makeCertificate(organisation_, commonName, key_.get(), nullptr, nullptr, {}, true).release());
+}
+
+CertificateAuthority::~CertificateAuthority() = default;
+
+void CertificateAuthority::writeCertificate(const std::filesystem::path& file) const {
+    writeCertificateFile(file, certificate_.get());
+}
+
+CertificateFiles CertificateAuthority::issueServer(const std::filesystem::path& directory, const std::string& stem,
+                                                   const std::vector<std::string>& names) const {
     check(!names.empty(), "no server names");
-    std::filesystem::create_directories(directory);
-
-    const auto caKey = makeKey();
-    const auto ca = makeCertificate("soramado test CA", caKey.get(), nullptr, nullptr, {}, true);
-    caFile_ = directory / "ca.pem";
-    writeCertificate(caFile_, ca.get());
-
-    const auto strangerKey = makeKey();
-    const auto stranger = makeCertificate("soramado untrusted CA", strangerKey.get(), nullptr, nullptr, {}, true);
-
-    server_ = issueServer(directory, "server", names, ca.get(), caKey.get());
-    untrusted_ = issueServer(directory, "untrusted", names, stranger.get(), strangerKey.get());
-    otherHost_ = issueServer(directory, "other-host", {kOtherHostName}, ca.get(), caKey.get());
+    const auto key = makeKey();
+    const auto cert =
+        makeCertificate(organisation_, names.front(), key.get(), certificate_.get(), key_.get(), names, false);
+    CertificateFiles files{directory / (stem + ".pem"), directory / (stem + "-key.pem")};
+    writeCertificateFile(files.certificate, cert.get());
+    writeKeyFile(files.privateKey, key.get());
+    return files;
 }
 
 }  // namespace soramado::loopback

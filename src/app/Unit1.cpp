@@ -14,7 +14,10 @@
 #include "SeriesUrl.h"
 #include "ApiBaseUrl.h"
 #include "Startup.h"
+#include "AudioCheck.h"
+#include "RecordingFileName.h"
 #include "RecordingThread.h"
+#include "StreamUrl.h"
 #include "ToolArguments.h"
 #include "ToolRun.h"
 #include "VlcPlayer.h"
@@ -264,6 +267,12 @@ void TForm1::ListBox1DblClick() {
     const std::int32_t duration = state_.EpisodeDurations[i].value_or(state_.DurationSeconds);
     setCaption(ui->Label2, QString::number(duration));
     setProgressMax(duration);
+    // One check for every mode: an address from the feed reaches no program unless it is a
+    // plain http(s) URL.
+    if (!isPlayableStreamUrl(state_.CurrentUrl)) {
+        env_.messages->showMessage(unplayableStreamMessage(state_.CurrentTitle));
+        return;
+    }
 
     if (ui->RadioButton3->isChecked()) startRecording();
     else if (ui->RadioButton2->isChecked()) startFfplay();
@@ -276,6 +285,14 @@ void TForm1::startRecording() {
     ui->ActivityIndicator1->setAnimate(true);
     ui->ActivityIndicator1->setVisible(true);
 
+    RecordingRequest request;
+    request.ffmpegPath = state_.FfmpegPath;
+    request.ffprobePath = ffprobeBeside(state_.FfmpegPath);
+    request.streamUrl = state_.CurrentUrl;
+    request.directory = QDir::currentPath();
+    request.fileName = recordingFileName(state_.CurrentTitle);
+    request.tags = {{QStringLiteral("title"), state_.CurrentTitle}};
+
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.
     QPointer<TForm1> self(this);
@@ -285,18 +302,20 @@ void TForm1::startRecording() {
             if (self) self->env_.messages->showMessage(QStringLiteral("exec error"));
         }, Qt::QueuedConnection);
     };
-    callbacks.finished = [self] {
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self) self->recordingEnded();
+    callbacks.finished = [self, title = state_.CurrentTitle](const RecordingOutcome& outcome) {
+        QMetaObject::invokeMethod(qApp, [self, title, outcome] {
+            if (self) self->recordingEnded(title, outcome);
         }, Qt::QueuedConnection);
     };
-    StartRecordingThread(state_.FfmpegPath, state_.RecordArgs, std::move(callbacks));
+    StartRecordingThread(std::move(request), std::move(callbacks));
 }
 
-void TForm1::recordingEnded() {
+void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcome) {
     setCaption(ui->Label9, QString());
     ui->ActivityIndicator1->setAnimate(false);
     ui->ActivityIndicator1->setVisible(false);
+    if (outcome.status != RecordingOutcome::Status::Recorded)
+        env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
 }
 
 void TForm1::startFfplay() {

@@ -88,7 +88,8 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
     ASSERT_EQ(args.size(), state.RecordArgs.size());
     EXPECT_EQ(args.mid(0, args.size() - 1), state.RecordArgs.mid(0, args.size() - 1));
     EXPECT_EQ(QFileInfo(args.last()).absolutePath(), QDir(work.path()).absolutePath());
-    EXPECT_TRUE(args.last().endsWith(".m4a") && args.last().contains("/A _live__ 1_2.part-")) << args.last().toStdString();
+    EXPECT_TRUE(args.last().endsWith(".m4a") && args.last().contains("/A _live__ 1_2.part-"))
+        << args.last().toStdString();
     EXPECT_TRUE(dump.stdinWasDevNull());
     EXPECT_EQ(QFileInfo(dump.workingDirectory()).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());
     EXPECT_FALSE(control<ActivityIndicator>("ActivityIndicator1")->animate());

@@ -1,8 +1,9 @@
 // The ffmpeg and ffplay argument lists built from a stream address and a title.
+#include "playback/RecordingFileName.h"
+#include "playback/StreamUrl.h"
+#include "playback/ToolArguments.h"
+
 #include "FuzzCheck.h"
-#include "RecordingFileName.h"
-#include "StreamUrl.h"
-#include "ToolArguments.h"
 
 using namespace soramado;
 using namespace soramado::fuzz;

@@ -1,13 +1,14 @@
 // Tool runs against a stand-in program that writes out how it was started.
+#include "playback/RecordingThread.h"
+#include "playback/ToolArguments.h"
+#include "playback/ToolRun.h"
+
 #include "ArgvDumpRun.h"
-#include "RecordingThread.h"
-#include "ToolArguments.h"
-#include "ToolRun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>

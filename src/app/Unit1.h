@@ -45,15 +45,13 @@ public:
 
     QTimer* timer() { return &Timer1; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void CheckVlcInstalled();
     void LoadKeywords();
     void DiscoverFfmpeg();
 
     void wireHandlers();
+    void wireKeyboard();
     std::optional<FeedText> fetchFeed(const std::string& url);
     void showSeriesRows(const std::vector<SeriesRow>& rows);
     void showEpisodeRows(const std::vector<EpisodeRow>& rows);

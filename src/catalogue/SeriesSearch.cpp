@@ -3,6 +3,7 @@
 #include "catalogue/FeedReader.h"
 #include "catalogue/KeywordMatcher.h"
 #include "catalogue/Utf8ToUtf16.h"
+#include "common/AppError.h"
 #include "common/TextDecoding.h"
 
 namespace soramado {
@@ -83,9 +84,7 @@ private:
     QString cornerSiteId_;
 };
 
-}  // namespace
-
-void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
+void walkCorners(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
@@ -97,6 +96,18 @@ void searchSeries(const FeedText& feed, const QString& keyword, std::vector<Seri
         // Only objects are corners; anything else is passed over.
         if (auto corner = reader.objectOf(element)) walk.walk(*corner);
     }
+}
+
+}  // namespace
+
+SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword) {
+    SeriesSearchResult result;
+    try {
+        walkCorners(feed, keyword, result.rows);
+    } catch (const AppError& error) {
+        result.error = error;
+    }
+    return result;
 }
 
 }  // namespace soramado

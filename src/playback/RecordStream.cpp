@@ -1,7 +1,7 @@
 #include "playback/Recording.h"
 
+#include "common/ChildProcess.h"
 #include "playback/AudioCheck.h"
-#include "playback/ChildProcess.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
 
@@ -15,8 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace soramado {
 namespace {
@@ -209,29 +212,34 @@ RecordingOutcome recordStream(const RecordingRequest& request,
 
     const QStringList args =
         recordArgs(request.streamUrl, request.tags, temp.path(), request.ioTimeout, bool(onProgress));
-    ChildProcess ffmpeg(request.ffmpegPath, args, ChildProcess::Input::Null, ChildProcess::Output::Lines);
-    if (!ffmpeg.started()) {
+    std::vector<std::string> argv{QFile::encodeName(request.ffmpegPath).toStdString()};
+    for (const QString& arg : args) argv.push_back(QFile::encodeName(arg).toStdString());
+    FfmpegLog log;
+    ProgressReader progress(onProgress);
+    const auto stopRequested = [stop] { return stop != nullptr && stop->load(); };
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) { progress.add(QByteArray(line.data(), qsizetype(line.size()))); };
+    options.errorLine = [&](std::string_view line) { log.add(QByteArray(line.data(), qsizetype(line.size()))); };
+    // Once part of the stream is lost the file will not be kept: ffmpeg need not go on, and
+    // with a stream that stopped answering it would wait out every later segment in turn.
+    options.stopRequested = [&] { return stopRequested() || !log.lostPart().isEmpty(); };
+    const ChildResult exit = runChild(argv, options);
+    if (exit.outcome == ChildResult::Outcome::NotStarted) {
         RecordingOutcome outcome = ended(Status::NotStarted, finalPath, QStringLiteral("ffmpeg cannot be started"));
         outcome.execError = true;
         return outcome;
     }
-    FfmpegLog log;
-    ProgressReader progress(onProgress);
-    const auto stopRequested = [stop] { return stop != nullptr && stop->load(); };
-    // Once part of the stream is lost the file will not be kept: ffmpeg need not go on, and
-    // with a stream that stopped answering it would wait out every later segment in turn.
-    const ChildExit exit = ffmpeg.readLinesAndWait(
-        {[&](const QByteArray& line) { progress.add(line); }, [&](const QByteArray& line) { log.add(line); }},
-        [&] { return stopRequested() || !log.lostPart().isEmpty(); });
 
     if (stopRequested()) return ended(Status::Stopped, finalPath, QStringLiteral("stopped"));
     if (!log.lostPart().isEmpty())
         return fail(QStringLiteral("ffmpeg lost part of the stream: %1").arg(log.lostPart()));
     const QString lastLine = log.lastLine().isEmpty() ? QString() : QStringLiteral(": ") + log.lastLine();
-    if (!exit.exited)
-        return fail(QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.signal).arg(lastLine));
-    if (exit.code != 0)
-        return fail(QStringLiteral("ffmpeg exited with status %1%2").arg(exit.code).arg(lastLine));
+    if (exit.outcome != ChildResult::Outcome::Exited) return fail(QStringLiteral("ffmpeg was stopped%1").arg(lastLine));
+    // The runner gives 128 + the signal for a child that a signal ended.
+    if (exit.exitCode > 128 && exit.exitCode <= 128 + 64)
+        return fail(QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.exitCode - 128).arg(lastLine));
+    if (exit.exitCode != 0)
+        return fail(QStringLiteral("ffmpeg exited with status %1%2").arg(exit.exitCode).arg(lastLine));
     if (!temp.stillOurs())
         return fail(QStringLiteral("the temporary file was replaced while recording"));
     if (const int error = temp.flush(); error != 0)

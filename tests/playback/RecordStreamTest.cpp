@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "echo '[ipod @ 0x55d5733eb100] [error] Error writing trailer: No space left on device' >&2\n"
                    "echo '[hls @ 0x55d5733eb100] [warning] Skipping' >&2\nexit 1",
                    "ffmpeg exited with status 1: ipod: Error writing trailer: No space left on device"},
-        FailingRun{"ExitStatusWithAnUntaggedLine", "echo 'Conversion failed!' >&2\nexit 187",
-                   "ffmpeg exited with status 187: Conversion failed!"},
+        FailingRun{"ExitStatusWithAnUntaggedLine", "echo 'Conversion failed!' >&2\nexit 69",
+                   "ffmpeg exited with status 69: Conversion failed!"},
         FailingRun{"ExitStatusWithoutLog", "exit 1", "ffmpeg exited with status 1"},
         FailingRun{"KilledMidRun", "printf 'half a file' > \"$out\"\nkill -KILL $$", "ffmpeg was ended by signal 9"},
         FailingRun{"SegmentLostButStatusZero",

@@ -8,6 +8,7 @@
 namespace soramado {
 
 class MessageSink;
+class RecordingNotifier;
 class TrafficLog;
 
 // What the window takes from the machine it runs on: the system's part, which every front
@@ -21,6 +22,8 @@ struct FormEnvironment : SystemEnvironment {
     TrafficLog* trafficLog = nullptr;
     // Asks the event loop to end once it has handled what is queued before.
     std::function<void()> requestQuit;
+    // Tells the desktop that a recording has ended; none: nobody is told.
+    RecordingNotifier* notifier = nullptr;
 };
 
 }  // namespace soramado

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/KeywordMatcher.h"
 #include "startup/SystemEnvironment.h"
 
 #include <functional>
@@ -20,6 +21,8 @@ struct FormEnvironment : SystemEnvironment {
 
     MessageSink* messages = nullptr;
     TrafficLog* trafficLog = nullptr;
+    // Bounds on the matching work of one search.
+    MatchLimits searchLimits;
     // Asks the event loop to end once it has handled what is queued before.
     std::function<void()> requestQuit;
     // Tells the desktop that a recording has ended; none: nobody is told.

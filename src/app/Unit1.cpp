@@ -204,7 +204,8 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText());
+    const SeriesSearchResult found =
+        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), env_.searchLimits);
     showSeriesRows(found.rows);
     if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));

@@ -84,12 +84,13 @@ private:
     QString cornerSiteId_;
 };
 
-void walkCorners(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
+void walkCorners(const FeedText& feed, const QString& keyword, const MatchLimits& limits,
+                 std::vector<SeriesRow>& rows) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
 
-    KeywordMatcher matcher(keyword);
+    KeywordMatcher matcher(keyword, limits);
     CornerWalk walk(reader, matcher, rows);
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));
@@ -100,10 +101,10 @@ void walkCorners(const FeedText& feed, const QString& keyword, std::vector<Serie
 
 }  // namespace
 
-SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword) {
+SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword, const MatchLimits& limits) {
     SeriesSearchResult result;
     try {
-        walkCorners(feed, keyword, result.rows);
+        walkCorners(feed, keyword, limits, result.rows);
     } catch (const AppError& error) {
         result.error = error;
     }

@@ -14,9 +14,11 @@
 #include "desktop/RecordingNotifier.h"
 #include "feed/FeedClient.h"
 #include "feed/FeedRequestError.h"
+#include "playback/AudioCheck.h"
 #include "playback/Countdown.h"
 #include "playback/RecordingFileName.h"
 #include "playback/RecordingThread.h"
+#include "playback/StreamUrl.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
 #include "playback/VlcPlayer.h"
@@ -272,6 +274,12 @@ void TForm1::ListBox1DblClick() {
     const std::int32_t duration = state_.EpisodeDurations[i].value_or(state_.DurationSeconds);
     setCaption(ui->Label2, QString::number(duration));
     setProgressMax(duration);
+    // One check for every mode: an address from the feed reaches no program unless it is a
+    // plain http(s) URL.
+    if (!isPlayableStreamUrl(state_.CurrentUrl)) {
+        env_.messages->showMessage(unplayableStreamMessage(state_.CurrentTitle));
+        return;
+    }
 
     if (ui->RadioButton3->isChecked()) startRecording();
     else if (ui->RadioButton2->isChecked()) startFfplay();
@@ -284,11 +292,17 @@ void TForm1::startRecording() {
     ui->ActivityIndicator1->setAnimate(true);
     ui->ActivityIndicator1->setVisible(true);
 
+    RecordingRequest request;
+    request.ffmpegPath = state_.FfmpegPath;
+    request.ffprobePath = ffprobeBeside(state_.FfmpegPath);
+    request.streamUrl = state_.CurrentUrl;
+    request.directory = QDir::currentPath();
+    request.fileName = recordingFileName(state_.CurrentTitle);
+    request.tags = {{QStringLiteral("title"), state_.CurrentTitle}};
+
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.
     QPointer<TForm1> self(this);
-    // ffmpeg writes in the process's working directory.
-    const QString file = QDir::cleanPath(QDir::current().absoluteFilePath(recordingFileName(state_.CurrentTitle)));
     RecordingCallbacks callbacks;
     callbacks.execError = [self, title = state_.CurrentTitle] {
         QMetaObject::invokeMethod(qApp, [self, title] {
@@ -297,19 +311,21 @@ void TForm1::startRecording() {
             self->env_.messages->showMessage(QStringLiteral("exec error"));
         }, Qt::QueuedConnection);
     };
-    callbacks.finished = [self, file] {
-        QMetaObject::invokeMethod(qApp, [self, file] {
-            if (self) self->recordingEnded({true, file, QString()});
+    callbacks.finished = [self, title = state_.CurrentTitle](const RecordingOutcome& outcome) {
+        QMetaObject::invokeMethod(qApp, [self, title, outcome] {
+            if (self) self->recordingEnded(title, outcome);
         }, Qt::QueuedConnection);
     };
-    StartRecordingThread(state_.FfmpegPath, state_.RecordArgs, std::move(callbacks));
+    StartRecordingThread(std::move(request), std::move(callbacks));
 }
 
-void TForm1::recordingEnded(const RecordingEnd& end) {
+void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcome) {
     setCaption(ui->Label9, QString());
     ui->ActivityIndicator1->setAnimate(false);
     ui->ActivityIndicator1->setVisible(false);
-    announceRecordingEnd(end);
+    const bool recorded = outcome.status == RecordingOutcome::Status::Recorded;
+    announceRecordingEnd({recorded, outcome.filePath, outcome.reason});
+    if (!recorded) env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
 }
 
 void TForm1::announceRecordingEnd(const RecordingEnd& end) {

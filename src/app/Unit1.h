@@ -24,6 +24,7 @@ class FeedText;
 struct SeriesRow;
 struct EpisodeRow;
 struct RecordingEnd;
+struct RecordingOutcome;
 
 // The main window. Its handlers read the controls, hand the values to the catalogue and
 // playback code, and write the results back; they may throw, and the connections made in
@@ -59,7 +60,8 @@ private:
     void startRecording();
     void startFfplay();
     void startVlc();
-    void recordingEnded(const RecordingEnd& end);
+    // A recording's end: the indicators stop; a recording that was not kept is reported.
+    void recordingEnded(const QString& title, const RecordingOutcome& outcome);
     void announceRecordingEnd(const RecordingEnd& end);
 
     AppState& state_;

@@ -13,7 +13,10 @@ bool isForbidden(char32_t c) {
     case U'"': case U'<': case U'>': case U'|':
         return true;
     default:
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0);
+        // The bidirectional embeddings, overrides and isolates: they make a name read as
+        // something else, ".m4a" included.
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || (c >= 0x202a && c <= 0x202e) ||
+               (c >= 0x2066 && c <= 0x2069);
     }
 }
 
@@ -26,15 +29,20 @@ int encodedLength(const QString& text) {
 QString recordingFileName(const QString& title) {
     // Walk whole code points, so a surrogate pair is either kept or dropped together.
     QString name;
+    bool leading = true;
     const int budget = kMaxFileNameBytes - encodedLength(kExtension);
     int used = 0;
     for (char32_t c : title.toUcs4()) {
-        const QString piece = isForbidden(c) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        // Leading dots would hide the file, or make "." and "..".
+        leading = leading && c == U'.';
+        const QString piece = isForbidden(c) || leading ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
         const int length = encodedLength(piece);
         if (used + length > budget) break;
         name += piece;
         used += length;
     }
+    // An empty title would give the hidden ".m4a".
+    if (name.isEmpty()) name = QStringLiteral("_");
     name += kExtension;
     if (name.startsWith(QLatin1Char('-'))) name.prepend(QStringLiteral("./"));
     return name;

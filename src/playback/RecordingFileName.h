@@ -8,9 +8,11 @@ namespace soramado {
 inline constexpr int kMaxFileNameBytes = 255;
 
 // The recording's file name in the working directory: `title` + ".m4a", with
-// \ / : * ? " < > | and control characters replaced by "_". A name that would start with "-"
-// gets "./" in front so that ffmpeg cannot read it as an option; a name too long for the file
-// system loses characters at the end of the title (whole characters, ".m4a" kept).
+// \ / : * ? " < > |, control characters, bidirectional controls and leading dots replaced
+// by "_", and "_" for an empty title, so that the name is never hidden nor special. A name
+// that would start with "-" gets "./" in front so that ffmpeg cannot read it as an option; a
+// name too long for the file system loses characters at the end of the title (whole
+// characters, ".m4a" kept).
 QString recordingFileName(const QString& title);
 
 }  // namespace soramado

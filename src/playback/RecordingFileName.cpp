@@ -23,19 +23,25 @@ int encodedLength(const QString& text) {
 
 }  // namespace
 
-QString recordingFileName(const QString& title) {
+QString safeFileName(const QString& text, const QString& extension) {
     // Walk whole code points, so a surrogate pair is either kept or dropped together.
     QString name;
-    const int budget = kMaxFileNameBytes - encodedLength(kExtension);
+    const int budget = kMaxFileNameBytes - encodedLength(extension);
     int used = 0;
-    for (char32_t c : title.toUcs4()) {
+    for (char32_t c : text.toUcs4()) {
         const QString piece = isForbidden(c) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
         const int length = encodedLength(piece);
         if (used + length > budget) break;
         name += piece;
         used += length;
     }
-    name += kExtension;
+    name += extension;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("_");
+    return name;
+}
+
+QString recordingFileName(const QString& title) {
+    QString name = safeFileName(title, kExtension);
     if (name.startsWith(QLatin1Char('-'))) name.prepend(QStringLiteral("./"));
     return name;
 }

@@ -13,4 +13,9 @@ inline constexpr int kMaxFileNameBytes = 255;
 // system loses characters at the end of the title (whole characters, ".m4a" kept).
 QString recordingFileName(const QString& title);
 
+// `text` + `extension` as one safe path component by the same rules: forbidden characters
+// become "_", the text is cut to fit, and a name that would be empty, "." or ".." becomes "_".
+// No "./" is added: the caller puts it behind a directory.
+QString safeFileName(const QString& text, const QString& extension = {});
+
 }  // namespace soramado

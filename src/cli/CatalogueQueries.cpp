@@ -1,0 +1,91 @@
+#include "cli/CatalogueQueries.h"
+
+#include "catalogue/EpisodeDuration.h"
+#include "catalogue/EpisodeList.h"
+#include "catalogue/KeywordMatcher.h"
+#include "cli/CatalogueSession.h"
+#include "cli/ExitCode.h"
+#include "common/AppError.h"
+
+#include <QRegularExpression>
+
+namespace soramado::cli {
+
+namespace {
+
+[[noreturn]] void failFeed(const AppError& error) { throw CliFailure(ExitCode::FeedFailure, error.message()); }
+
+}  // namespace
+
+void checkKeyword(const QString& keyword) {
+    try {
+        KeywordMatcher matcher(keyword);
+        matcher.matches(u"");
+    } catch (const AppError& error) {
+        throw CliFailure(ExitCode::BadUsage, error.message());
+    }
+}
+
+std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword) {
+    checkKeyword(keyword);
+    std::vector<SeriesRow> rows;
+    const FeedText& feed = session.newArrivals();
+    try {
+        searchSeries(feed, keyword, rows);
+    } catch (const AppError& error) {
+        failFeed(error);
+    }
+    return rows;
+}
+
+SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const QString& cornerSiteId) {
+    // Every title that the window could list matches a single character of any kind.
+    for (SeriesRow& row : findSeries(session, QStringLiteral("(?s).")))
+        if (row.siteId == siteId && row.cornerSiteId == cornerSiteId) return std::move(row);
+    return {QString(), siteId, cornerSiteId};
+}
+
+std::vector<EpisodeInfo> episodesOf(CatalogueSession& session, const SeriesRow& series) {
+    const FeedText feed = session.series(series.siteId, series.cornerSiteId);
+    std::vector<EpisodeRow> rows;
+    try {
+        listEpisodes(feed, rows);
+    } catch (const AppError& error) {
+        failFeed(error);
+    }
+    std::vector<EpisodeInfo> episodes;
+    episodes.reserve(rows.size());
+    for (EpisodeRow& row : rows) {
+        if (row.streamUrl.isEmpty()) continue;
+        EpisodeInfo episode;
+        episode.seriesTitle = series.title;
+        episode.siteId = series.siteId;
+        episode.cornerSiteId = series.cornerSiteId;
+        episode.title = std::move(row.title);
+        episode.airDate = std::move(row.airDate);
+        episode.airDay = airDayOf(row.contentsId);
+        episode.durationSeconds = row.durationSeconds;
+        episode.id = row.contentsId.isEmpty() ? row.streamUrl : row.contentsId;
+        episode.streamUrl = std::move(row.streamUrl);
+        episodes.push_back(std::move(episode));
+    }
+    return episodes;
+}
+
+QString formatDuration(int seconds) {
+    const int s = seconds < 0 ? 0 : seconds;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString airDayOf(const QString& aaContentsId) {
+    if (aaContentsId.isEmpty()) return {};
+    static const QRegularExpression day(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})T"));
+    const auto match = day.match(EpisodeStartText(aaContentsId));
+    if (!match.hasMatch()) return {};
+    return match.captured(1) + u'-' + match.captured(2) + u'-' + match.captured(3);
+}
+
+}  // namespace soramado::cli

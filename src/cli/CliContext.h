@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogue/FeedClientSettings.h"
+#include "catalogue/TrafficLog.h"
+
+#include <QString>
+
+#include <atomic>
+#include <ostream>
+#include <string>
+
+namespace soramado::cli {
+
+// The settings the window uses too, and where the command line keeps its own files.
+struct CliSettings {
+    std::string apiBaseUrl;
+    FeedClientSettings feedSettings;
+    QString ffmpegPath;   // empty when ffmpeg was not found
+    QString ffprobePath;
+    QString configDir;    // holds subscriptions.txt
+    QString dataDir;      // holds library.sqlite3
+    QString musicDir;     // default target of record and watch
+
+    // SORAMADO_API_BASE_URL, SORAMADO_CA_FILE, the window's ffmpeg discovery, the XDG folders.
+    static CliSettings fromEnvironment();
+};
+
+// Everything a command reads and writes besides its arguments.
+struct CliContext {
+    CliSettings settings;
+    std::ostream& out;
+    std::ostream& err;
+    bool outIsTerminal = false;
+    // Set from a signal handler to stop recordings; may be null.
+    const std::atomic_bool* stop = nullptr;
+    // Replaced by a log to standard error with --trace.
+    TrafficLog* trafficLog = nullptr;
+};
+
+// A log that drops every record: the command line's traffic log without --trace.
+class SilentTrafficLog : public TrafficLog {
+public:
+    void record(const QString&) override {}
+};
+
+}  // namespace soramado::cli

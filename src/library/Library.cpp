@@ -1,0 +1,298 @@
+#include "library/Library.h"
+
+#include "library/LibrarySchema.h"
+#include "library/PrivateFiles.h"
+#include "library/SqliteStatement.h"
+#include "library/XdgPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace soramado {
+
+struct Library::Connection {
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+};
+
+namespace {
+
+QString timeText(const QDateTime& time) {
+    QDateTime utc = time.toUTC();
+    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
+    return utc.toString(Qt::ISODate);
+}
+
+std::optional<QDateTime> timeOf(const SqliteStatement& row, int column) {
+    if (row.isNull(column)) return std::nullopt;
+    return QDateTime::fromString(row.text(column), Qt::ISODate);
+}
+
+LibraryError describe(const QString& path, const SqliteFailure& failure, std::chrono::milliseconds busyTimeout) {
+    const QString detail = QString::fromUtf8(failure.what());
+    switch (failure.primaryCode()) {
+    case SQLITE_NOTADB:
+        return LibraryError(
+            QStringLiteral("%1 is not an SQLite database; it was left as it is. Move it aside to start a new library.")
+                .arg(path));
+    case SQLITE_CORRUPT:
+        return LibraryError(QStringLiteral("%1 is damaged (%2); it was left as it is. Move it aside to start a new "
+                                           "library, or repair it with sqlite3's .recover.")
+                                .arg(path, detail));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return LibraryError(QStringLiteral("%1 is locked by another process; gave up after %2 ms.")
+                                .arg(path)
+                                .arg(busyTimeout.count()));
+    default:
+        return LibraryError(QStringLiteral("%1: %2").arg(path, detail));
+    }
+}
+
+qint64 pragmaValue(sqlite3* db, const char* sql) {
+    SqliteStatement statement(db, sql);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+// Ends the transaction with a rollback unless committed: nothing half-written stays.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* db) : db_(db) { execSql(db_, "BEGIN IMMEDIATE"); }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    ~WriteTransaction() {
+        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        execSql(db_, "COMMIT");
+        done_ = true;
+    }
+
+private:
+    sqlite3* db_;
+    bool done_ = false;
+};
+
+// A file this build may use as it is or migrate; anything else is refused untouched.
+void checkExistingFile(sqlite3* db, const QString& path, qint64 version) {
+    if (version > Library::kSchemaVersion)
+        throw LibraryError(QStringLiteral("%1 was written by a newer soramado (library version %2; this one knows up "
+                                          "to %3); it was left as it is.")
+                               .arg(path)
+                               .arg(version)
+                               .arg(Library::kSchemaVersion));
+    const qint64 application = pragmaValue(db, "PRAGMA application_id");
+    const bool foreign = version == 0 ? pragmaValue(db, "SELECT count(*) FROM sqlite_schema") > 0
+                                      : application != schema::kApplicationId;
+    if (foreign || (application != 0 && application != schema::kApplicationId))
+        throw LibraryError(QStringLiteral("%1 is an SQLite database of another program; it was left as it is.")
+                               .arg(path));
+    if (version == 0) return;
+    SqliteStatement check(db, "PRAGMA quick_check(1)");
+    if (check.step() && check.text(0) != QLatin1String("ok"))
+        throw LibraryError(QStringLiteral("%1 is damaged (%2); it was left as it is. Move it aside to start a new "
+                                          "library, or repair it with sqlite3's .recover.")
+                               .arg(path, check.text(0)));
+}
+
+void migrate(sqlite3* db, qint64 version) {
+    while (version < Library::kSchemaVersion) {
+        WriteTransaction transaction(db);
+        // Another process may have migrated while this one waited for the write lock.
+        version = pragmaValue(db, "PRAGMA user_version");
+        if (version >= Library::kSchemaVersion) break;
+        schema::migrateFrom(db, static_cast<int>(version));
+        execSql(db, QByteArrayLiteral("PRAGMA user_version = ").append(QByteArray::number(version + 1)).constData());
+        transaction.commit();
+        ++version;
+    }
+}
+
+}  // namespace
+
+QString Library::defaultPath() { return QDir(xdg::dataHome()).filePath(QStringLiteral("soramado/library.sqlite3")); }
+
+Library::Library(QString path, LibraryOptions options, std::unique_ptr<Connection> connection)
+    : path_(std::move(path)), options_(std::move(options)), db_(std::move(connection)) {}
+Library::Library(Library&&) noexcept = default;
+Library& Library::operator=(Library&&) noexcept = default;
+Library::~Library() = default;
+
+Library Library::open(const QString& path, LibraryOptions options) {
+    const QFileInfo file(path);
+    const QString absolute = file.absoluteFilePath();
+    makePrivateFolder(file.absolutePath());
+    const bool existed = file.exists();
+    if (existed && !file.isFile())
+        throw LibraryError(QStringLiteral("%1 is not a file; it was left as it is.").arg(absolute));
+
+    auto connection = std::make_unique<Connection>();
+    try {
+        const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+        const int opened = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &connection->db, flags, nullptr);
+        if (connection->db == nullptr) throw SqliteFailure(opened, QString::fromUtf8(sqlite3_errstr(opened)));
+        checkSqlite(connection->db, opened);
+        sqlite3_extended_result_codes(connection->db, 1);
+        sqlite3_busy_timeout(connection->db, static_cast<int>(options.busyTimeout.count()));
+
+        sqlite3* db = connection->db;
+        const qint64 version = pragmaValue(db, "PRAGMA user_version");
+        checkExistingFile(db, absolute, version);
+        // A reader then never waits for a watch run's writes; the mode stays with the file.
+        if (version < kSchemaVersion) execSql(db, "PRAGMA journal_mode = WAL");
+        execSql(db, "PRAGMA foreign_keys = ON");
+        migrate(db, version);
+    } catch (const SqliteFailure& failure) {
+        throw describe(absolute, failure, options.busyTimeout);
+    }
+    return Library(absolute, std::move(options), std::move(connection));
+}
+
+bool Library::wantsRecording(const QString& id) {
+    const auto found = entry(id);
+    return !found || found->wantsRecording();
+}
+
+bool Library::noteSeen(const EpisodeInfo& info) {
+    bool added = false;
+    write([&](sqlite3* db) {
+        SqliteStatement insert(db,
+                               "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
+                               "air_date, stream_url, first_seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                               "ON CONFLICT (id) DO NOTHING");
+        insert.bind(1, info.id)
+            .bind(2, info.seriesTitle)
+            .bind(3, info.siteId)
+            .bind(4, info.cornerSiteId)
+            .bind(5, info.episodeTitle)
+            .bind(6, info.airDate)
+            .bind(7, info.streamUrl)
+            .bind(8, now());
+        insert.run();
+        added = sqlite3_changes(db) > 0;
+        if (added) return;
+        SqliteStatement update(db,
+                               "UPDATE episodes SET series_title = ?2, site_id = ?3, corner_site_id = ?4, "
+                               "episode_title = ?5, air_date = ?6, stream_url = ?7 WHERE id = ?1");
+        update.bind(1, info.id)
+            .bind(2, info.seriesTitle)
+            .bind(3, info.siteId)
+            .bind(4, info.cornerSiteId)
+            .bind(5, info.episodeTitle)
+            .bind(6, info.airDate)
+            .bind(7, info.streamUrl);
+        update.run();
+    });
+    return added;
+}
+
+void Library::markRecording(const QString& id) {
+    change(id, "UPDATE episodes SET state = 'recording', attempts = attempts + 1, last_attempt = ?2 WHERE id = ?1",
+           [&](SqliteStatement& s) { s.bind(2, now()); });
+}
+
+void Library::markRecorded(const QString& id, const QString& file, qint64 bytes, double seconds) {
+    change(id,
+           "UPDATE episodes SET state = 'recorded', file = ?2, bytes = ?3, seconds = ?4, recorded_at = ?5, "
+           "last_error = NULL WHERE id = ?1",
+           [&](SqliteStatement& s) { s.bind(2, file).bind(3, bytes).bind(4, seconds).bind(5, now()); });
+}
+
+void Library::markFailed(const QString& id, const QString& reason) {
+    change(id, "UPDATE episodes SET state = 'failed', last_error = ?2 WHERE id = ?1",
+           [&](SqliteStatement& s) { s.bind(2, reason); });
+}
+
+void Library::markSkipped(const QString& id, const QString& reason) {
+    change(id, "UPDATE episodes SET state = 'skipped', last_error = ?2 WHERE id = ?1",
+           [&](SqliteStatement& s) { s.bind(2, reason); });
+}
+
+void Library::markInterrupted(const QString& id) {
+    // Only a row being recorded goes back; one already recorded or failed stays as it is.
+    change(id,
+           "UPDATE episodes SET attempts = CASE WHEN state = 'recording' THEN max(attempts - 1, 0) ELSE attempts END, "
+           "state = CASE WHEN state = 'recording' THEN 'pending' ELSE state END WHERE id = ?1",
+           [](SqliteStatement&) {});
+}
+
+namespace {
+
+constexpr const char* kEntryColumns =
+    "SELECT id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, state, attempts, "
+    "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds FROM episodes ";
+
+EpisodeEntry entryOf(const SqliteStatement& row) {
+    EpisodeEntry entry;
+    entry.info = {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6)};
+    entry.state = stateFromName(row.text(7)).value_or(EpisodeState::Pending);
+    entry.attempts = static_cast<int>(row.integer(8));
+    entry.lastError = row.text(9);
+    entry.file = row.text(10);
+    entry.firstSeen = timeOf(row, 11).value_or(QDateTime());
+    entry.lastAttempt = timeOf(row, 12);
+    entry.recordedAt = timeOf(row, 13);
+    if (!row.isNull(14)) entry.bytes = row.integer(14);
+    if (!row.isNull(15)) entry.seconds = row.real(15);
+    return entry;
+}
+
+}  // namespace
+
+std::optional<EpisodeEntry> Library::entry(const QString& id) {
+    std::optional<EpisodeEntry> found;
+    read([&](sqlite3* db) {
+        SqliteStatement select(db, QByteArray(kEntryColumns).append("WHERE id = ?1").constData());
+        select.bind(1, id);
+        if (select.step()) found = entryOf(select);
+    });
+    return found;
+}
+
+std::vector<EpisodeEntry> Library::entries(Filter filter) {
+    QByteArray sql(kEntryColumns);
+    if (filter == Filter::Failed) sql.append("WHERE state = 'failed' ");
+    if (filter == Filter::Pending) sql.append("WHERE state IN ('pending', 'recording') ");
+    sql.append("ORDER BY coalesce(recorded_at, last_attempt, first_seen), rowid");
+    std::vector<EpisodeEntry> out;
+    read([&](sqlite3* db) {
+        SqliteStatement select(db, sql.constData());
+        while (select.step()) out.push_back(entryOf(select));
+    });
+    return out;
+}
+
+QString Library::now() const { return timeText(options_.clock()); }
+
+void Library::read(const std::function<void(sqlite3*)>& body) {
+    try {
+        body(db_->db);
+    } catch (const SqliteFailure& failure) {
+        throw describe(path_, failure, options_.busyTimeout);
+    }
+}
+
+void Library::write(const std::function<void(sqlite3*)>& body) {
+    read([&](sqlite3* db) {
+        WriteTransaction transaction(db);
+        body(db);
+        transaction.commit();
+    });
+}
+
+void Library::change(const QString& id, const char* sql, const std::function<void(SqliteStatement&)>& bindMore) {
+    bool known = false;
+    write([&](sqlite3* db) {
+        SqliteStatement update(db, sql);
+        update.bind(1, id);
+        bindMore(update);
+        update.run();
+        known = sqlite3_changes(db) > 0;
+    });
+    if (!known) throw LibraryError(QStringLiteral("No episode %1 in %2.").arg(id, path_));
+}
+
+}  // namespace soramado

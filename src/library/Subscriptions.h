@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace soramado {
+
+// The keywords a watch run follows: one per line in UTF-8, read exactly as the window reads
+// keys.txt (one leading byte-order mark passed over, strict UTF-8, lines ending at CR LF, CR
+// or LF), so that the window's keyword list can be copied in.
+// A file that is not UTF-8 throws the window's AppError "EEncodingError" and is never
+// rewritten. Changes are written to a new file in the same folder, synced and renamed over
+// the old one; the file is never written through a symbolic link.
+class Subscriptions {
+public:
+    // $XDG_CONFIG_HOME/soramado/subscriptions.txt
+    static QString defaultPath();
+
+    explicit Subscriptions(QString path);
+
+    const QString& path() const { return path_; }
+
+    // The keywords in file order; empty lines are passed over, since an empty pattern would
+    // follow every series. No file means no keywords.
+    QStringList list() const;
+
+    // False when the keyword is there already. Throws LibraryError for an empty keyword or one
+    // holding CR or LF. Creates the folder (0700) and the file when missing.
+    bool add(const QString& keyword);
+
+    // Removes every line equal to the keyword; false when there was none.
+    bool remove(const QString& keyword);
+
+private:
+    QString path_;
+};
+
+}  // namespace soramado

@@ -5,6 +5,8 @@
 #include "TextDecoding.h"
 #include "Utf8ToUtf16.h"
 
+#include <memory>
+
 namespace soramado {
 
 namespace {
@@ -22,8 +24,8 @@ QString toQString(std::u16string_view text) {
 // testing a title allocates nothing once the buffer has grown.
 class CornerWalk {
 public:
-    CornerWalk(FeedReader& reader, KeywordMatcher& matcher, std::vector<SeriesRow>& rows)
-        : reader_(reader), matcher_(matcher), rows_(rows) {}
+    CornerWalk(FeedReader& reader, std::vector<std::unique_ptr<KeywordMatcher>>& matchers, std::vector<SeriesRow>& rows)
+        : reader_(reader), matchers_(matchers), rows_(rows) {}
 
     void walk(simdjson::ondemand::object corner) {
         int position = 0;
@@ -58,14 +60,20 @@ private:
 
     void testTitle(std::string_view utf8) {
         // A plain-text keyword is looked for in the UTF-8 title first: only a title that holds
-        // it is converted, for its row.
-        if (const auto& literal = matcher_.literalUtf8()) {
-            matched_ = utf8.find(*literal) != std::string_view::npos;
-            if (matched_) title_ = utf8ToUtf16(utf8, titleBuffer_);
-            return;
+        // it, or that a pattern must see, is converted.
+        matched_ = false;
+        bool converted = false;
+        for (auto& matcher : matchers_) {
+            if (const auto& literal = matcher->literalUtf8()) {
+                matched_ = utf8.find(*literal) != std::string_view::npos;
+            } else {
+                if (!converted) title_ = utf8ToUtf16(utf8, titleBuffer_);
+                converted = true;
+                matched_ = matcher->matches(title_);
+            }
+            if (matched_) break;
         }
-        title_ = utf8ToUtf16(utf8, titleBuffer_);
-        matched_ = matcher_.matches(title_);
+        if (matched_ && !converted) title_ = utf8ToUtf16(utf8, titleBuffer_);
     }
 
     void endTurn() {
@@ -74,7 +82,7 @@ private:
     }
 
     FeedReader& reader_;
-    KeywordMatcher& matcher_;
+    std::vector<std::unique_ptr<KeywordMatcher>>& matchers_;
     std::vector<SeriesRow>& rows_;
     std::vector<char16_t> titleBuffer_ = std::vector<char16_t>(256);
     std::u16string_view title_;
@@ -86,12 +94,17 @@ private:
 }  // namespace
 
 void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
+    searchSeriesMatchingAny(feed, QStringList{keyword}, rows);
+}
+
+void searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords, std::vector<SeriesRow>& rows) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
 
-    KeywordMatcher matcher(keyword);
-    CornerWalk walk(reader, matcher, rows);
+    std::vector<std::unique_ptr<KeywordMatcher>> matchers;
+    for (const QString& keyword : keywords) matchers.push_back(std::make_unique<KeywordMatcher>(keyword));
+    CornerWalk walk(reader, matchers, rows);
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));
         // Only objects are corners; anything else is passed over.

@@ -45,7 +45,7 @@ SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const 
     return {QString(), siteId, cornerSiteId};
 }
 
-std::vector<EpisodeInfo> episodesOf(CatalogueSession& session, const SeriesRow& series) {
+std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series) {
     const FeedText feed = session.series(series.siteId, series.cornerSiteId);
     std::vector<EpisodeRow> rows;
     try {
@@ -53,20 +53,21 @@ std::vector<EpisodeInfo> episodesOf(CatalogueSession& session, const SeriesRow& 
     } catch (const AppError& error) {
         failFeed(error);
     }
-    std::vector<EpisodeInfo> episodes;
+    std::vector<CatalogueEpisode> episodes;
     episodes.reserve(rows.size());
     for (EpisodeRow& row : rows) {
         if (row.streamUrl.isEmpty()) continue;
-        EpisodeInfo episode;
-        episode.seriesTitle = series.title;
-        episode.siteId = series.siteId;
-        episode.cornerSiteId = series.cornerSiteId;
-        episode.title = std::move(row.title);
-        episode.airDate = std::move(row.airDate);
+        CatalogueEpisode episode;
+        EpisodeInfo& info = episode.info;
+        info.id = row.contentsId.isEmpty() ? row.streamUrl : row.contentsId;
+        info.seriesTitle = series.title;
+        info.siteId = series.siteId;
+        info.cornerSiteId = series.cornerSiteId;
+        info.episodeTitle = std::move(row.title);
+        info.airDate = std::move(row.airDate);
+        info.streamUrl = std::move(row.streamUrl);
         episode.airDay = airDayOf(row.contentsId);
         episode.durationSeconds = row.durationSeconds;
-        episode.id = row.contentsId.isEmpty() ? row.streamUrl : row.contentsId;
-        episode.streamUrl = std::move(row.streamUrl);
         episodes.push_back(std::move(episode));
     }
     return episodes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/SeriesSearch.h"
+#include "library/EpisodeEntry.h"
 
 #include <QString>
 
@@ -11,17 +12,12 @@ namespace soramado::cli {
 
 class CatalogueSession;
 
-// One episode as the command line shows, records and remembers it.
-struct EpisodeInfo {
-    QString seriesTitle;
-    QString siteId;
-    QString cornerSiteId;
-    QString title;
-    QString airDate;   // onair_date as the feed writes it
-    QString airDay;    // YYYY-MM-DD of the broadcast, from aa_contents_id; empty when unknown
+// One episode as the command line shows and records it: what the library keeps of it, and
+// what only the feed says.
+struct CatalogueEpisode {
+    EpisodeInfo info;
+    QString airDay;  // YYYY-MM-DD of the broadcast, from aa_contents_id; empty when unknown
     std::optional<int> durationSeconds;
-    QString id;        // aa_contents_id, else the stream URL
-    QString streamUrl;
 };
 
 // Throws CliFailure(BadUsage) with the window's message when `keyword` is no usable regular
@@ -39,7 +35,7 @@ SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const 
 
 // The episodes of one series, in feed order; those without a stream URL are left out, as
 // nothing can be played or recorded from them.
-std::vector<EpisodeInfo> episodesOf(CatalogueSession& session, const SeriesRow& series);
+std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series);
 
 // "h:mm:ss".
 QString formatDuration(int seconds);

@@ -24,7 +24,7 @@ constexpr const char* kExitCodes =
 
 QString fromArg(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-[[maybe_unused]] QStringList fromArgs(const std::vector<std::string>& texts) {
+QStringList fromArgs(const std::vector<std::string>& texts) {
     QStringList list;
     for (const auto& text : texts) list.append(fromArg(text));
     return list;
@@ -68,9 +68,43 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     episodesKeyword->excludes(episodesSeries);
     episodes->add_flag("--json", a.json, "One JSON array of episodes with named fields");
 
-    CLI::App* subcommands[] = {search, episodes};
+    auto* record = app.add_subcommand("record", "Record episodes by id (as episodes lists them) with ffmpeg");
+    record->add_option("EPISODE_ID", a.episodeIds, "aa_contents_id, or the stream URL of an episode without one")
+        ->required();
+    auto* recordSeries = record->add_option("--series", a.series, "Look for the ids in this series only")
+                             ->expected(2)
+                             ->type_name("SITE_ID CORNER_ID");
+    record->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
+    record->add_flag("--overwrite", a.overwrite, "Replace a file of the same name (default: a numbered name)");
+    record->add_flag("--quiet", a.quiet, "Write nothing to standard output");
+
+    auto* subscribe = app.add_subcommand("subscribe", "Follow the series matching REGEX (kept in subscriptions.txt)");
+    subscribe->add_option("REGEX", a.keyword, "Keyword, as for search")->required();
+    auto* unsubscribe = app.add_subcommand("unsubscribe", "Stop following REGEX");
+    unsubscribe->add_option("REGEX", a.keyword, "The keyword exactly as subscribed")->required();
+    auto* subscriptions = app.add_subcommand("subscriptions", "List the keywords followed");
+    subscriptions->add_flag("--json", a.json, "One JSON array of keywords");
+
+    auto* watch = app.add_subcommand(
+        "watch", "One run: record every episode of the followed series that is not recorded yet");
+    watch->add_option("--jobs", a.jobs, "Recordings at a time")->check(CLI::Range(1, 16))->default_val(2);
+    watch->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
+    watch->add_flag("--dry-run", a.dryRun, "Print what would be recorded, record nothing");
+    watch->add_flag("--quiet", a.quiet, "Write nothing to standard output");
+
+    auto* history = app.add_subcommand("history", "What was recorded, what failed and why, what is pending");
+    history->add_flag("--json", a.json, "One JSON array of episodes with named fields");
+    history->add_flag("--failed", a.failed, "Only the failed ones");
+
+    CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions, watch, history};
     for (CLI::App* sub : subcommands) sub->footer(kExitCodes);
 
+    // CLI11 would only say that a command is required.
+    const auto named = [&](const CLI::App* sub) { return sub->get_name() == argv[1]; };
+    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(std::function<bool(const CLI::App*)>(named)).empty()) {
+        context.err << "soramado-cli: unknown command " << argv[1] << "\nRun with --help for more information.\n";
+        return toInt(ExitCode::BadUsage);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -100,6 +134,20 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             if (episodesSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};
             else keyword = fromArg(a.keyword);
             code = runEpisodes(run, keyword, series, a.json);
+        } else if (record->parsed()) {
+            std::optional<SeriesChoice> series;
+            if (recordSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};
+            code = runRecord(run, fromArgs(a.episodeIds), series, {fromArg(a.into), a.overwrite, a.quiet});
+        } else if (subscribe->parsed()) {
+            code = runSubscribe(run, fromArg(a.keyword));
+        } else if (unsubscribe->parsed()) {
+            code = runUnsubscribe(run, fromArg(a.keyword));
+        } else if (subscriptions->parsed()) {
+            code = runSubscriptions(run, a.json);
+        } else if (watch->parsed()) {
+            code = runWatch(run, {a.jobs, fromArg(a.into), a.dryRun, a.quiet});
+        } else if (history->parsed()) {
+            code = runHistory(run, a.json, a.failed);
         }
         return toInt(code);
     } catch (const CliFailure& failure) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -17,9 +18,11 @@ struct CliSettings {
     FeedClientSettings feedSettings;
     QString ffmpegPath;   // empty when ffmpeg was not found
     QString ffprobePath;
-    QString configDir;    // holds subscriptions.txt
-    QString dataDir;      // holds library.sqlite3
-    QString musicDir;     // default target of record and watch
+    QString subscriptionsPath;  // $XDG_CONFIG_HOME/soramado/subscriptions.txt
+    QString libraryPath;        // $XDG_DATA_HOME/soramado/library.sqlite3
+    QString musicDir;           // default target of record and watch: the music folder + /soramado
+    // How long a watch run waits for another one to end before giving up.
+    std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
 
     // SORAMADO_API_BASE_URL, SORAMADO_CA_FILE, the window's ffmpeg discovery, the XDG folders.
     static CliSettings fromEnvironment();

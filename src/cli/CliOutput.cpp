@@ -33,17 +33,17 @@ QJsonArray seriesJson(const std::vector<SeriesRow>& rows) {
     return array;
 }
 
-QJsonArray episodesJson(const std::vector<EpisodeInfo>& episodes) {
+QJsonArray episodesJson(const std::vector<CatalogueEpisode>& episodes) {
     QJsonArray array;
-    for (const EpisodeInfo& e : episodes) {
-        QJsonObject object{{"series_title", e.seriesTitle},
-                           {"site_id", e.siteId},
-                           {"corner_site_id", e.cornerSiteId},
-                           {"title", e.title},
-                           {"air_date", e.airDate},
+    for (const CatalogueEpisode& e : episodes) {
+        QJsonObject object{{"series_title", e.info.seriesTitle},
+                           {"site_id", e.info.siteId},
+                           {"corner_site_id", e.info.cornerSiteId},
+                           {"title", e.info.episodeTitle},
+                           {"air_date", e.info.airDate},
                            {"air_day", e.airDay},
-                           {"episode_id", e.id},
-                           {"stream_url", e.streamUrl}};
+                           {"episode_id", e.info.id},
+                           {"stream_url", e.info.streamUrl}};
         if (e.durationSeconds) {
             object.insert("duration", formatDuration(*e.durationSeconds));
             object.insert("duration_seconds", *e.durationSeconds);
@@ -61,12 +61,12 @@ void printSeries(std::ostream& out, const std::vector<SeriesRow>& rows, bool jso
     for (const SeriesRow& row : rows) printLine(out, {row.title, row.siteId, row.cornerSiteId});
 }
 
-void printEpisodes(std::ostream& out, const std::vector<EpisodeInfo>& episodes, bool json) {
+void printEpisodes(std::ostream& out, const std::vector<CatalogueEpisode>& episodes, bool json) {
     if (json) return printJson(out, episodesJson(episodes));
-    for (const EpisodeInfo& e : episodes)
-        printLine(out, {e.seriesTitle, e.title, e.airDate,
-                        e.durationSeconds ? formatDuration(*e.durationSeconds) : QStringLiteral("-"), e.id,
-                        e.streamUrl});
+    for (const CatalogueEpisode& e : episodes)
+        printLine(out, {e.info.seriesTitle, e.info.episodeTitle, e.info.airDate,
+                        e.durationSeconds ? formatDuration(*e.durationSeconds) : QStringLiteral("-"), e.info.id,
+                        e.info.streamUrl});
 }
 
 }  // namespace soramado::cli

@@ -19,9 +19,9 @@ void printLine(std::ostream& out, const QStringList& fields);
 void printJson(std::ostream& out, const QJsonArray& array);
 
 QJsonArray seriesJson(const std::vector<SeriesRow>& rows);
-QJsonArray episodesJson(const std::vector<EpisodeInfo>& episodes);
+QJsonArray episodesJson(const std::vector<CatalogueEpisode>& episodes);
 
 void printSeries(std::ostream& out, const std::vector<SeriesRow>& rows, bool json);
-void printEpisodes(std::ostream& out, const std::vector<EpisodeInfo>& episodes, bool json);
+void printEpisodes(std::ostream& out, const std::vector<CatalogueEpisode>& episodes, bool json);
 
 }  // namespace soramado::cli

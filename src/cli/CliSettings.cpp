@@ -1,10 +1,12 @@
 #include "cli/CliContext.h"
 
 #include "catalogue/ApiBaseUrl.h"
+#include "library/Library.h"
+#include "library/Subscriptions.h"
+#include "library/XdgPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace soramado::cli {
 
@@ -23,9 +25,9 @@ CliSettings CliSettings::fromEnvironment() {
     settings.feedSettings = FeedClientSettings::fromEnvironment();
     settings.ffmpegPath = executableIn(QStringLiteral("/usr/bin"), QStringLiteral("ffmpeg"));
     settings.ffprobePath = executableIn(QStringLiteral("/usr/bin"), QStringLiteral("ffprobe"));
-    settings.configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/soramado";
-    settings.dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/soramado";
-    settings.musicDir = QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + "/soramado";
+    settings.subscriptionsPath = Subscriptions::defaultPath();
+    settings.libraryPath = Library::defaultPath();
+    settings.musicDir = xdg::musicDir() + QStringLiteral("/soramado");
     return settings;
 }
 

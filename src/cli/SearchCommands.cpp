@@ -32,7 +32,7 @@ ExitCode runEpisodes(CliContext& context, const std::optional<QString>& keyword,
     } else {
         chosen = findSeries(session, *keyword);
     }
-    std::vector<EpisodeInfo> episodes;
+    std::vector<CatalogueEpisode> episodes;
     for (const SeriesRow& row : chosen) {
         auto found = episodesOf(session, row);
         episodes.insert(episodes.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +103,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
 
     // CLI11 would only say that a command is required.
     const auto named = [&](const CLI::App* sub) { return sub->get_name() == argv[1]; };
-    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(std::function<bool(const CLI::App*)>(named)).empty()) {
+    if (argc > 1 && argv[1][0] != '-' && std::none_of(std::begin(subcommands), std::end(subcommands), named)) {
         context.err << "soramado-cli: unknown command " << argv[1] << "\nRun with --help for more information.\n";
         return toInt(ExitCode::BadUsage);
     }

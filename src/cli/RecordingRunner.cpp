@@ -93,6 +93,11 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
             context_.stop);
     }
 
+    // Ctrl+C on a terminal reaches ffmpeg too, which may end on its own before it is told to
+    // stop: that failure is the interruption, not the episode's.
+    if (outcome.status == RecordingOutcome::Status::Failed && context_.stop && context_.stop->load())
+        outcome.status = RecordingOutcome::Status::Stopped;
+
     std::lock_guard lock(libraryMutex_);
     switch (outcome.status) {
     case RecordingOutcome::Status::Recorded:

@@ -13,7 +13,10 @@ bool isForbidden(char32_t c) {
     case U'"': case U'<': case U'>': case U'|':
         return true;
     default:
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0);
+        // The bidirectional embeddings, overrides and isolates: they make a name read as
+        // something else, ".m4a" included.
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || (c >= 0x202a && c <= 0x202e) ||
+               (c >= 0x2066 && c <= 0x2069);
     }
 }
 
@@ -26,18 +29,21 @@ int encodedLength(const QString& text) {
 QString safeFileName(const QString& text, const QString& extension) {
     // Walk whole code points, so a surrogate pair is either kept or dropped together.
     QString name;
+    bool leading = true;
     const int budget = kMaxFileNameBytes - encodedLength(extension);
     int used = 0;
     for (char32_t c : text.toUcs4()) {
-        const QString piece = isForbidden(c) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        // Leading dots would hide the file, or make "." and "..".
+        leading = leading && c == U'.';
+        const QString piece = isForbidden(c) || leading ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
         const int length = encodedLength(piece);
         if (used + length > budget) break;
         name += piece;
         used += length;
     }
-    name += extension;
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("_");
-    return name;
+    // An empty text would give the hidden ".m4a", or no name at all.
+    if (name.isEmpty()) name = QStringLiteral("_");
+    return name + extension;
 }
 
 QString recordingFileName(const QString& title) {

@@ -8,14 +8,15 @@ namespace soramado {
 inline constexpr int kMaxFileNameBytes = 255;
 
 // The recording's file name in the working directory: `title` + ".m4a", with
-// \ / : * ? " < > | and control characters replaced by "_". A name that would start with "-"
-// gets "./" in front so that ffmpeg cannot read it as an option; a name too long for the file
-// system loses characters at the end of the title (whole characters, ".m4a" kept).
+// \ / : * ? " < > |, control characters, bidirectional controls and leading dots replaced
+// by "_", and "_" for an empty title, so that the name is never hidden nor special. A name
+// that would start with "-" gets "./" in front so that ffmpeg cannot read it as an option; a
+// name too long for the file system loses characters at the end of the title (whole
+// characters, ".m4a" kept).
 QString recordingFileName(const QString& title);
 
-// `text` + `extension` as one safe path component by the same rules: forbidden characters
-// become "_", the text is cut to fit, and a name that would be empty, "." or ".." becomes "_".
-// No "./" is added: the caller puts it behind a directory.
+// `text` + `extension` as one path component by the same rules (so never "", "." nor "..");
+// no "./" is added: the caller puts the name behind a directory.
 QString safeFileName(const QString& text, const QString& extension = {});
 
 }  // namespace soramado

@@ -1,22 +1,29 @@
 #include "RecordingThread.h"
 
-#include "ToolRun.h"
-
 #include <thread>
 #include <utility>
 
 namespace soramado {
 
-void StartRecordingThread(QString program, QStringList args, RecordingCallbacks callbacks) {
-    std::thread worker([program = std::move(program), args = std::move(args),
-                        callbacks = std::move(callbacks)]() {
-        // An error here ends this recording's thread without a report, never the process.
+void StartRecordingThread(RecordingRequest request, RecordingCallbacks callbacks) {
+    std::thread worker([request = std::move(request), callbacks = std::move(callbacks)]() {
+        RecordingOutcome outcome;
         try {
-            if (!RunToolHidden(program, args)) {
+            outcome = recordStream(request);
+        } catch (const std::exception& e) {
+            outcome.status = RecordingOutcome::Status::Failed;
+            outcome.reason = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            outcome.status = RecordingOutcome::Status::Failed;
+            outcome.reason = QStringLiteral("unexpected error");
+        }
+        // An error in a callback ends this recording's thread without a report, never the process.
+        try {
+            if (outcome.execError) {
                 if (callbacks.execError) callbacks.execError();
-                return;
+            } else if (callbacks.finished) {
+                callbacks.finished(outcome);
             }
-            if (callbacks.finished) callbacks.finished();
         } catch (...) {
         }
     });

@@ -26,7 +26,7 @@ TEST(EpisodeTargetTest, FoldersAndNamesFollowTheWindowsFileNameRules) {
         {"Plain", "ラジオ英会話", "第10回", "2026-12-14", "/m/ラジオ英会話", "第10回 (2026-12-14).m4a"},
         {"Forbidden", "A/B: C?", "x*y|z", "2026-01-02", "/m/A_B_ C_", "x_y_z (2026-01-02).m4a"},
         {"NoDay", "S", "T", "", "/m/S", "T.m4a"},
-        {"DotsCannotClimb", "..", "..", "", "/m/_", "...m4a"},
+        {"DotsCannotClimb", "..", "..", "", "/m/__", "__.m4a"},
         {"LeadingDashStaysInside", "-rf", "-y", "", "/m/-rf", "-y.m4a"},
         {"SeriesWithoutTitle", "", "T", "", "/m/SITE_01", "T.m4a"},
     };

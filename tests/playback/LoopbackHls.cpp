@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <string>
 #include <thread>
 
 namespace soramado::testing {
@@ -28,6 +29,39 @@ QString LoopbackHls::playlistUrl() const {
 
 int LoopbackHls::playlistRequests() const {
     return countRequests(server_.requests(), ".m3u8");
+}
+
+namespace {
+
+// The number in ".../segment007.ts", or -1.
+int segmentIndex(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!name.starts_with("segment") || !name.ends_with(".ts")) return -1;
+    try {
+        return std::stoi(name.substr(7, name.size() - 10));
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+void LoopbackHls::removeSegmentsFrom(int index) const {
+    for (int i = index; i < stream_.segmentCount(); ++i)
+        QFile::remove(QStringLiteral("%1/segment%2.ts").arg(stream_.directory()).arg(i, 3, 10, QLatin1Char('0')));
+}
+
+void LoopbackHls::stallSegmentsFrom(int index) {
+    auto files = loopback::serveDirectory(QFile::encodeName(stream_.directory()).toStdString());
+    server_.setHandler([files, index](const loopback::Request& request, loopback::Connection& connection) {
+        if (segmentIndex(request.target) >= index) {
+            connection.pause(std::chrono::seconds(120));
+            connection.close();
+            return;
+        }
+        files(request, connection);
+    });
 }
 
 int LoopbackHls::segmentRequests() const {

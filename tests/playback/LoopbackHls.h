@@ -18,6 +18,10 @@ public:
     QString playlistUrl() const;
     const HlsFixture& stream() const { return stream_; }
     int playlistRequests() const;
+    // From segment `index` on (counting from 0), segments are gone: 404.
+    void removeSegmentsFrom(int index) const;
+    // From segment `index` on, requests get no answer until the server goes.
+    void stallSegmentsFrom(int index);
     int segmentRequests() const;
 
 private:

@@ -36,8 +36,18 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ControlCharacters", "tab\there\nnew\x7f", "tab_here_new_.m4a"},
         NameCase{"LeadingDash", "-y -i evil", "./-y -i evil.m4a"},
         NameCase{"LeadingSlash", "/-starts after slash", "_-starts after slash.m4a"},
-        NameCase{"Empty", "", ".m4a"},
-        NameCase{"Dots", "..", "...m4a"},
+        // Never hidden, never "." nor "..": leading dots and an empty title become "_".
+        NameCase{"Empty", "", "_.m4a"},
+        NameCase{"Dot", ".", "_.m4a"},
+        NameCase{"Dots", "..", "__.m4a"},
+        NameCase{"LeadingDots", "...rc.d", "___rc.d.m4a"},
+        NameCase{"InnerDotsStay", "Vol. 2...", "Vol. 2....m4a"},
+        NameCase{"SlashDotDot", "../up", "___up.m4a"},
+        // Bidirectional controls would make the name read backwards, ".m4a" included.
+        NameCase{"RightToLeftOverride", QString::fromUtf16(u"news\u202Egpj.exe"), "news_gpj.exe.m4a"},
+        NameCase{"EmbeddingsAndIsolates",
+                 QString::fromUtf16(u"a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i"),
+                 "a_b_c_d_e_f_g_h_i.m4a"},
         NameCase{"LongJapanese", kLongJapanese, QString(83, QChar(0x3042)) + ".m4a"},
         // The emoji would pass the limit: it goes whole, never half a surrogate pair.
         NameCase{"EmojiPastTheLimit", QString(250, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80"),

@@ -5,6 +5,8 @@
 #include "ToolRun.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,9 +41,10 @@ TEST_P(RecordArgsReachTheProgram, OneArgumentPerValue) {
     const HostileCase& c = GetParam();
     ArgvDumpRun run;
     ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), recordArgs(c.url, c.title)));
-    EXPECT_EQ(run.args(), (QStringList{"-y", "-http_seekable", "0", "-i", c.url, "-loglevel", "quiet",
-                                       "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata",
-                                       "title=" + c.title, c.fileName}));
+    EXPECT_EQ(run.args(), (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000",
+                                       "-protocol_whitelist", "http,https,tcp,tls,crypto", "-i", c.url,
+                                       "-loglevel", "level+warning", "-vn", "-bsf", "aac_adtstoasc", "-acodec",
+                                       "copy", "-metadata", "title=" + c.title, c.fileName}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +64,8 @@ TEST(ToolRun, FfplayGetsItsBaseArgumentsAndOneAddressEachTime) {
                                QStringLiteral("https://127.0.0.1/\"three\".m3u8")}) {
         ArgvDumpRun run;
         ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), ffplayArgs(base, url)));
-        EXPECT_EQ(run.args(), base + QStringList{url});
+        EXPECT_EQ(run.args(), (base + QStringList{"-rw_timeout", "30000000", "-protocol_whitelist",
+                                                  "http,https,tcp,tls,crypto", url}));
     }
 }
 
@@ -109,30 +113,71 @@ bool arrives(std::future<T>& future) {
     return future.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 }
 
-TEST(RecordingThread, FinishedIsCalledOnTheWorkerAfterTheProgramEnds) {
+TEST(RecordingThread, FinishedIsCalledOnTheWorkerWithTheOutcome) {
     ArgvDumpRun run;
-    std::promise<bool> finished;
+    QTemporaryDir dir;
+    RecordingRequest request;
+    request.ffmpegPath = ArgvDumpRun::program();
+    request.streamUrl = QStringLiteral("http://127.0.0.1:9/a.m3u8");
+    request.directory = dir.path();
+    request.fileName = QStringLiteral("out.m4a");
+    request.tags = {{QStringLiteral("title"), QStringLiteral("T")}};
+    std::promise<std::pair<bool, RecordingOutcome>> finished;
     auto result = finished.get_future();
     const auto caller = QThread::currentThread();
-    StartRecordingThread(ArgvDumpRun::program(), {"-y", "out.m4a"},
-                         {[&] { finished.set_value(false); },
-                          [&] { finished.set_value(QThread::currentThread() != caller); }});
+    StartRecordingThread(request, {[&] { finished.set_value({false, {}}); },
+                                   [&](const RecordingOutcome& outcome) {
+                                       finished.set_value({QThread::currentThread() != caller, outcome});
+                                   }});
     ASSERT_TRUE(arrives(result));
-    EXPECT_TRUE(result.get()) << "finished came on the caller's thread";
+    const auto [onWorker, outcome] = result.get();
+    EXPECT_TRUE(onWorker) << "finished came on the caller's thread";
     EXPECT_TRUE(run.stdinWasDevNull());
-    EXPECT_EQ(run.args(), (QStringList{"-y", "out.m4a"}));
+    // ffmpeg writes a temporary file of the same directory, never the final name.
+    const QStringList args = run.args();
+    ASSERT_FALSE(args.isEmpty());
+    EXPECT_EQ(args.mid(0, args.size() - 1),
+              (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000", "-protocol_whitelist",
+                           "http,https,tcp,tls,crypto", "-i", "http://127.0.0.1:9/a.m3u8", "-loglevel",
+                           "level+warning", "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata",
+                           "title=T"}));
+    const QFileInfo output(args.last());
+    EXPECT_EQ(output.absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^out\\.part-[a-z0-9]{6}\\.m4a$")).match(output.fileName()).hasMatch())
+        << output.fileName().toStdString();
+    // The stand-in wrote nothing: nothing is kept, the temporary file included.
+    EXPECT_EQ(outcome.status, RecordingOutcome::Status::Failed);
+    EXPECT_EQ(outcome.reason, QStringLiteral("the file holds no audio"));
+    EXPECT_EQ(outcome.filePath, QDir(dir.path()).absoluteFilePath("out.m4a"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(RecordingThread, MissingProgramCallsExecErrorOnly) {
+    QTemporaryDir dir;
     std::promise<void> execError;
     auto result = execError.get_future();
     std::atomic<int> finishedCalls{0};
-    StartRecordingThread(QStringLiteral("/nonexistent/ffmpeg"), {"-version"},
-                         {[&] { execError.set_value(); }, [&] { ++finishedCalls; }});
+    RecordingRequest request;
+    request.ffmpegPath = QStringLiteral("/nonexistent/ffmpeg");
+    request.streamUrl = QStringLiteral("http://127.0.0.1:9/a.m3u8");
+    request.directory = dir.path();
+    request.fileName = QStringLiteral("out.m4a");
+    StartRecordingThread(request, {[&] { execError.set_value(); }, [&](const RecordingOutcome&) { ++finishedCalls; }});
     ASSERT_TRUE(arrives(result));
     // The worker returns right after execError; give a wrong second callback time to show.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(finishedCalls.load(), 0);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(ToolArguments, RecordingWithTagsProgressAndItsOwnTimeLimit) {
+    EXPECT_EQ(recordArgs("https://127.0.0.1/x.m3u8", {{"title", "T"}, {"album", "S"}, {"date", "2026-12-14"}},
+                         "/music/S/T.part-abc123.m4a", std::chrono::milliseconds(2500), true),
+              (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "2500000", "-protocol_whitelist",
+                           "http,https,tcp,tls,crypto", "-i", "https://127.0.0.1/x.m3u8", "-loglevel", "level+warning",
+                           "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=T", "-metadata",
+                           "album=S", "-metadata", "date=2026-12-14", "-progress", "pipe:1", "-nostats",
+                           "/music/S/T.part-abc123.m4a"}));
 }
 
 }  // namespace

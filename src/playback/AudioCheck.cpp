@@ -1,0 +1,145 @@
+#include "AudioCheck.h"
+
+#include "ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <optional>
+
+namespace soramado {
+namespace {
+
+// Beyond this, a "moov" of a sound recording is not believed.
+constexpr qint64 kMaxMoovBytes = 64 * 1024 * 1024;
+
+struct Box {
+    QByteArray type;
+    qint64 headerBytes = 0;
+    qint64 totalBytes = 0;
+};
+
+// The box header at `offset` of `bytes`, of at most `limit` bytes in all.
+std::optional<Box> boxAt(const QByteArray& bytes, qint64 offset, qint64 limit) {
+    if (bytes.size() - offset < 8) return std::nullopt;
+    const auto* at = reinterpret_cast<const uchar*>(bytes.constData() + offset);
+    Box box{bytes.mid(offset + 4, 4), 8, qFromBigEndian<quint32>(at)};
+    if (box.totalBytes == 1) {
+        if (bytes.size() - offset < 16) return std::nullopt;
+        box.headerBytes = 16;
+        box.totalBytes = static_cast<qint64>(qFromBigEndian<quint64>(at + 8));
+    } else if (box.totalBytes == 0) {
+        box.totalBytes = limit;
+    }
+    if (box.totalBytes < box.headerBytes || box.totalBytes > limit) return std::nullopt;
+    return box;
+}
+
+struct MoovFindings {
+    bool sound = false;
+    std::optional<double> seconds;
+};
+
+// Looks through the boxes of `bytes` [from, to) for the sound handler and the movie header.
+void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& found) {
+    while (from < to) {
+        const auto box = boxAt(bytes, from, to - from);
+        if (!box) return;
+        const qint64 body = from + box->headerBytes;
+        const auto* data = reinterpret_cast<const uchar*>(bytes.constData() + body);
+        const qint64 bodyBytes = box->totalBytes - box->headerBytes;
+        if (box->type == "trak" || box->type == "mdia") {
+            searchMoov(bytes, body, from + box->totalBytes, found);
+        } else if (box->type == "hdlr" && bodyBytes >= 12) {
+            found.sound = found.sound || bytes.mid(body + 8, 4) == "soun";
+        } else if (box->type == "mvhd" && bodyBytes >= 20) {
+            const bool wide = data[0] == 1;
+            if (!wide || bodyBytes >= 32) {
+                const quint32 timescale = qFromBigEndian<quint32>(data + (wide ? 20 : 12));
+                const quint64 duration = wide ? qFromBigEndian<quint64>(data + 24) : qFromBigEndian<quint32>(data + 16);
+                if (timescale > 0) found.seconds = static_cast<double>(duration) / timescale;
+            }
+        }
+        from += box->totalBytes;
+    }
+}
+
+AudioCheck noAudio(const QString& problem) {
+    return {false, 0, problem};
+}
+
+}  // namespace
+
+AudioCheck readMp4Audio(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return noAudio(QStringLiteral("the file cannot be read"));
+    const qint64 size = in.size();
+    qint64 offset = 0;
+    bool media = false;
+    QByteArray moov;
+    while (offset < size) {
+        if (!in.seek(offset)) return noAudio(QStringLiteral("the file cannot be read"));
+        const QByteArray head = in.read(16);
+        const auto box = boxAt(head, 0, size - offset);
+        if (!box) return noAudio(QStringLiteral("the file is cut off or not an MP4 file"));
+        if (box->type == "mdat" && box->totalBytes > box->headerBytes) media = true;
+        if (box->type == "moov") {
+            if (box->totalBytes > kMaxMoovBytes) return noAudio(QStringLiteral("the file's index is too large"));
+            in.seek(offset);
+            moov = in.read(box->totalBytes);
+            if (moov.size() != box->totalBytes) return noAudio(QStringLiteral("the file cannot be read"));
+        }
+        offset += box->totalBytes;
+    }
+    MoovFindings found;
+    if (!moov.isEmpty()) {
+        const auto box = boxAt(moov, 0, moov.size());
+        searchMoov(moov, box->headerBytes, moov.size(), found);
+    }
+    if (!media || !found.sound || !found.seconds || *found.seconds <= 0)
+        return noAudio(QStringLiteral("the file holds no audio"));
+    return {true, *found.seconds, {}};
+}
+
+AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
+    // ffprobe forgives a file cut short by a few bytes; the box reading does not.
+    const AudioCheck boxes = readMp4Audio(file);
+    if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
+    ChildProcess ffprobe(ffprobePath,
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                          QStringLiteral("a"), QStringLiteral("-show_entries"),
+                          QStringLiteral("stream=codec_type:format=duration"), QStringLiteral("-of"),
+                          QStringLiteral("default=noprint_wrappers=1"), file},
+                         ChildProcess::Input::Null, ChildProcess::Output::Lines);
+    if (!ffprobe.started()) return boxes;
+    bool audio = false;
+    std::optional<double> seconds;
+    QByteArray lastError;
+    const ChildExit end = ffprobe.readLinesAndWait(
+        {[&](const QByteArray& line) {
+             if (line == "codec_type=audio") audio = true;
+             bool ok = false;
+             if (line.startsWith("duration=")) {
+                 const double value = line.mid(9).toDouble(&ok);
+                 if (ok) seconds = value;
+             }
+         },
+         [&](const QByteArray& line) {
+             if (!line.trimmed().isEmpty()) lastError = line.trimmed();
+         }});
+    if (!end.exited || end.code != 0)
+        return noAudio(QStringLiteral("ffprobe cannot read the file: %1").arg(QString::fromUtf8(lastError)));
+    if (!audio || !seconds || *seconds <= 0) return noAudio(QStringLiteral("the file holds no audio"));
+    return {true, *seconds, {}};
+}
+
+QString ffprobeBeside(const QString& ffmpegPath) {
+    const QFileInfo ffmpeg(ffmpegPath);
+    if (!ffmpegPath.contains(u'/')) return {};
+    const QFileInfo ffprobe(ffmpeg.dir().filePath(QStringLiteral("ffprobe")));
+    return ffprobe.isFile() && ffprobe.isExecutable() ? ffprobe.filePath() : QString();
+}
+
+}  // namespace soramado

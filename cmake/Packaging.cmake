@@ -1,5 +1,5 @@
 # Install layout in the manner of the Linux desktop, and a .deb built with CPack.
-# soramado itself is installed by src/app; here come the demo and the desktop files.
+# soramado itself is installed by src/app; here come the demo, the desktop files and the watch units.
 
 install(TARGETS soramado-demo-catalogue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS packaging/soramado-demo.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME soramado-demo)
@@ -7,6 +7,19 @@ install(FILES demo/keys.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/soramado/demo)
 install(FILES packaging/soramado.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/soramado.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/io.github.soramado.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The watch run's systemd user units, in lib/systemd/user under the prefix (both /usr and
+# /usr/local are on the user manager's search path). ExecStart names the installed
+# soramado-cli, so the service is written at install time, when the prefix in force is known
+# (/usr for the .deb, whatever `cmake --install --prefix` says otherwise).
+set(SORAMADO_UNIT_STAGE ${PROJECT_BINARY_DIR}/systemd-user)
+install(CODE "
+  set(SORAMADO_CLI \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/soramado-cli\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/soramado-watch.service.in\"
+                 \"${SORAMADO_UNIT_STAGE}/soramado-watch.service\" @ONLY)"
+  COMPONENT systemd-units)
+install(FILES ${SORAMADO_UNIT_STAGE}/soramado-watch.service packaging/soramado-watch.timer
+  DESTINATION lib/systemd/user COMPONENT systemd-units)
 
 set(SORAMADO_PACKAGE_MAINTAINER "soramado maintainers <maintainers@soramado.invalid>" CACHE STRING
     "Maintainer field of the .deb")

@@ -11,11 +11,23 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace soramado {
 
+// The handle, its prepared statements (finalized before it closes) and the turn every call
+// takes, so that threads recording in parallel may share one library.
 struct Library::Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
+    struct Handle {
+        sqlite3* db;
+        ~Handle() { sqlite3_close_v2(db); }
+    };
+    explicit Connection(sqlite3* db) : handle{db}, statements(db) {}
+    sqlite3* db() const { return handle.db; }
+
+    Handle handle;
+    StatementCache statements;
+    std::mutex mutex;
 };
 
 namespace {
@@ -129,16 +141,18 @@ Library Library::open(const QString& path, LibraryOptions options) {
     if (existed && !file.isFile())
         throw LibraryError(QStringLiteral("%1 is not a file; it was left as it is.").arg(absolute));
 
-    auto connection = std::make_unique<Connection>();
+    std::unique_ptr<Connection> connection;
     try {
         const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
-        const int opened = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &connection->db, flags, nullptr);
-        if (connection->db == nullptr) throw SqliteFailure(opened, QString::fromUtf8(sqlite3_errstr(opened)));
-        checkSqlite(connection->db, opened);
-        sqlite3_extended_result_codes(connection->db, 1);
-        sqlite3_busy_timeout(connection->db, static_cast<int>(options.busyTimeout.count()));
+        sqlite3* db = nullptr;
+        const int opened = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &db, flags, nullptr);
+        // Owned at once: a handle comes back even when opening failed.
+        connection = std::make_unique<Connection>(db);
+        if (db == nullptr) throw SqliteFailure(opened, QString::fromUtf8(sqlite3_errstr(opened)));
+        checkSqlite(db, opened);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, static_cast<int>(options.busyTimeout.count()));
 
-        sqlite3* db = connection->db;
         const qint64 version = pragmaValue(db, "PRAGMA user_version");
         checkExistingFile(db, absolute, version);
         // A reader then never waits for a watch run's writes; the mode stays with the file.
@@ -152,39 +166,58 @@ Library Library::open(const QString& path, LibraryOptions options) {
 }
 
 bool Library::wantsRecording(const QString& id) {
-    const auto found = entry(id);
-    return !found || found->wantsRecording();
+    bool wanted = true;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, "SELECT state, attempts FROM episodes WHERE id = ?1");
+        select.bind(1, id);
+        if (!select.step()) return;
+        EpisodeEntry found;
+        found.state = stateFromName(select.text(0)).value_or(EpisodeState::Pending);
+        found.attempts = static_cast<int>(select.integer(1));
+        wanted = found.wantsRecording();
+    });
+    return wanted;
 }
 
-bool Library::noteSeen(const EpisodeInfo& info) {
-    bool added = false;
-    write([&](sqlite3* db) {
-        SqliteStatement insert(db,
-                               "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
-                               "air_date, stream_url, first_seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
-                               "ON CONFLICT (id) DO NOTHING");
-        insert.bind(1, info.id)
-            .bind(2, info.seriesTitle)
-            .bind(3, info.siteId)
-            .bind(4, info.cornerSiteId)
-            .bind(5, info.episodeTitle)
-            .bind(6, info.airDate)
-            .bind(7, info.streamUrl)
-            .bind(8, now());
-        insert.run();
-        added = sqlite3_changes(db) > 0;
-        if (added) return;
-        SqliteStatement update(db,
-                               "UPDATE episodes SET series_title = ?2, site_id = ?3, corner_site_id = ?4, "
-                               "episode_title = ?5, air_date = ?6, stream_url = ?7 WHERE id = ?1");
-        update.bind(1, info.id)
-            .bind(2, info.seriesTitle)
-            .bind(3, info.siteId)
-            .bind(4, info.cornerSiteId)
-            .bind(5, info.episodeTitle)
-            .bind(6, info.airDate)
-            .bind(7, info.streamUrl);
-        update.run();
+bool Library::noteSeen(const EpisodeInfo& info) { return noteSeen(std::vector<EpisodeInfo>{info}) == 1; }
+
+int Library::noteSeen(const std::vector<EpisodeInfo>& episodes) {
+    int added = 0;
+    const QString seen = now();
+    write([&](StatementCache& cache) {
+        for (const EpisodeInfo& info : episodes) {
+            SqliteStatement insert(cache,
+                                   "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
+                                   "air_date, stream_url, first_seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                                   "ON CONFLICT (id) DO NOTHING");
+            insert.bind(1, info.id)
+                .bind(2, info.seriesTitle)
+                .bind(3, info.siteId)
+                .bind(4, info.cornerSiteId)
+                .bind(5, info.episodeTitle)
+                .bind(6, info.airDate)
+                .bind(7, info.streamUrl)
+                .bind(8, seen);
+            insert.run();
+            if (sqlite3_changes(cache.db()) > 0) {
+                ++added;
+                continue;
+            }
+            // An unchanged row is not written again: most runs change nothing.
+            SqliteStatement update(cache,
+                                   "UPDATE episodes SET series_title = ?2, site_id = ?3, corner_site_id = ?4, "
+                                   "episode_title = ?5, air_date = ?6, stream_url = ?7 WHERE id = ?1 AND "
+                                   "(series_title, site_id, corner_site_id, episode_title, air_date, stream_url) "
+                                   "IS NOT (?2, ?3, ?4, ?5, ?6, ?7)");
+            update.bind(1, info.id)
+                .bind(2, info.seriesTitle)
+                .bind(3, info.siteId)
+                .bind(4, info.cornerSiteId)
+                .bind(5, info.episodeTitle)
+                .bind(6, info.airDate)
+                .bind(7, info.streamUrl);
+            update.run();
+        }
     });
     return added;
 }
@@ -244,8 +277,8 @@ EpisodeEntry entryOf(const SqliteStatement& row) {
 
 std::optional<EpisodeEntry> Library::entry(const QString& id) {
     std::optional<EpisodeEntry> found;
-    read([&](sqlite3* db) {
-        SqliteStatement select(db, QByteArray(kEntryColumns).append("WHERE id = ?1").constData());
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, QByteArray(kEntryColumns).append("WHERE id = ?1").constData());
         select.bind(1, id);
         if (select.step()) found = entryOf(select);
     });
@@ -258,8 +291,8 @@ std::vector<EpisodeEntry> Library::entries(Filter filter) {
     if (filter == Filter::Pending) sql.append("WHERE state IN ('pending', 'recording') ");
     sql.append("ORDER BY coalesce(recorded_at, last_attempt, first_seen), rowid");
     std::vector<EpisodeEntry> out;
-    read([&](sqlite3* db) {
-        SqliteStatement select(db, sql.constData());
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, sql.constData());
         while (select.step()) out.push_back(entryOf(select));
     });
     return out;
@@ -267,30 +300,31 @@ std::vector<EpisodeEntry> Library::entries(Filter filter) {
 
 QString Library::now() const { return timeText(options_.clock()); }
 
-void Library::read(const std::function<void(sqlite3*)>& body) {
+void Library::read(const std::function<void(StatementCache&)>& body) {
+    const std::lock_guard turn(db_->mutex);
     try {
-        body(db_->db);
+        body(db_->statements);
     } catch (const SqliteFailure& failure) {
         throw describe(path_, failure, options_.busyTimeout);
     }
 }
 
-void Library::write(const std::function<void(sqlite3*)>& body) {
-    read([&](sqlite3* db) {
-        WriteTransaction transaction(db);
-        body(db);
+void Library::write(const std::function<void(StatementCache&)>& body) {
+    read([&](StatementCache& cache) {
+        WriteTransaction transaction(cache.db());
+        body(cache);
         transaction.commit();
     });
 }
 
 void Library::change(const QString& id, const char* sql, const std::function<void(SqliteStatement&)>& bindMore) {
     bool known = false;
-    write([&](sqlite3* db) {
-        SqliteStatement update(db, sql);
+    write([&](StatementCache& cache) {
+        SqliteStatement update(cache, sql);
         update.bind(1, id);
         bindMore(update);
         update.run();
-        known = sqlite3_changes(db) > 0;
+        known = sqlite3_changes(cache.db()) > 0;
     });
     if (!known) throw LibraryError(QStringLiteral("No episode %1 in %2.").arg(id, path_));
 }

@@ -17,6 +17,7 @@ struct sqlite3;
 namespace soramado {
 
 class SqliteStatement;
+class StatementCache;
 
 struct LibraryOptions {
     // The time stamped on rows; UTC. Tests pass a fixed one.
@@ -30,6 +31,7 @@ struct LibraryOptions {
 // newer version, or stays locked by another process past the busy timeout. Such a file is
 // never recreated nor changed.
 // Two watch runs must not use one library at the same time for recording: hold the WatchLock.
+// Within a process, threads may share one Library: its calls take turns.
 class Library {
 public:
     // $XDG_DATA_HOME/soramado/library.sqlite3
@@ -53,6 +55,8 @@ public:
     // Adds the episode as pending when new, else refreshes what the feeds say of it
     // (titles, date, stream) and leaves its state alone. True when the episode was new.
     bool noteSeen(const EpisodeInfo& info);
+    // The same for a series' episodes at once, in one transaction; the number that were new.
+    int noteSeen(const std::vector<EpisodeInfo>& episodes);
 
     // The states below throw LibraryError for an id never noted.
     // One more attempt, started now.
@@ -79,9 +83,9 @@ private:
     Library(QString path, LibraryOptions options, std::unique_ptr<Connection> connection);
     QString now() const;
     // Runs `body` on the connection; an SQLite failure leaves as a LibraryError naming the file.
-    void read(const std::function<void(sqlite3*)>& body);
+    void read(const std::function<void(StatementCache&)>& body);
     // The same inside one write transaction, rolled back when `body` throws.
-    void write(const std::function<void(sqlite3*)>& body);
+    void write(const std::function<void(StatementCache&)>& body);
     // Runs an UPDATE whose ?1 is the id; throws LibraryError when no row has that id.
     void change(const QString& id, const char* sql, const std::function<void(SqliteStatement&)>& bindMore);
 

@@ -23,7 +23,30 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
     checkSqlite(db_, sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr));
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
+SqliteStatement::SqliteStatement(StatementCache& cache, const char* sql)
+    : db_(cache.db()), statement_(cache.get(sql)), cached_(true) {}
+
+SqliteStatement::~SqliteStatement() {
+    if (!cached_) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+StatementCache::~StatementCache() {
+    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+}
+
+sqlite3_stmt* StatementCache::get(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    checkSqlite(db_, sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+    statements_.emplace(sql, statement);
+    return statement;
+}
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& text, bool emptyIsNull) {
     if (emptyIsNull && text.isEmpty()) {

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,11 +29,30 @@ void checkSqlite(sqlite3* db, int code);
 // Runs statements that return no rows.
 void execSql(sqlite3* db, const char* sql);
 
-// One prepared statement, finalized on destruction. Parameters are numbered from 1,
-// columns from 0.
+// Statements prepared once per connection and used again: preparing costs more than running
+// the small queries a watch run makes once per episode.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache();
+
+    sqlite3* db() const { return db_; }
+    sqlite3_stmt* get(const char* sql);
+
+private:
+    sqlite3* db_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// One prepared statement. Parameters are numbered from 1, columns from 0.
 class SqliteStatement {
 public:
+    // Prepared here, finalized on destruction.
     SqliteStatement(sqlite3* db, const char* sql);
+    // Taken from the cache, reset and given back on destruction.
+    SqliteStatement(StatementCache& cache, const char* sql);
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     ~SqliteStatement();
@@ -54,6 +75,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
+    bool cached_ = false;
 };
 
 }  // namespace soramado

@@ -36,12 +36,14 @@ for file in usr/bin/soramado usr/bin/soramado-demo usr/bin/soramado-demo-catalog
   [[ -f $root/$file && -x $root/$file ]] || fail "$file is missing or not executable"
 done
 for file in usr/share/applications/soramado.desktop usr/share/icons/hicolor/scalable/apps/soramado.svg \
-  usr/share/metainfo/io.github.soramado.metainfo.xml usr/share/soramado/demo/keys.txt; do
+  usr/share/metainfo/io.github.soramado.metainfo.xml usr/share/soramado/demo/keys.txt \
+  usr/lib/systemd/user/soramado-watch.service usr/lib/systemd/user/soramado-watch.timer; do
   [[ -f $root/$file ]] || fail "$file is missing"
 done
-# Only the program, its demo and the desktop files: no headers, static libraries or tests.
+# Only the program, its demo, the desktop files and the watch units: no headers, static
+# libraries or tests.
 unexpected=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' |
-  grep -Ev '^\./usr/(bin/soramado(-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/scalable/apps/soramado\.svg|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt))$' || true)
+  grep -Ev '^\./usr/(bin/soramado(-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/scalable/apps/soramado\.svg|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt)|lib/systemd/user/soramado-watch\.(service|timer))$' || true)
 [[ -z $unexpected ]] || fail "unexpected files in the package: $unexpected"
 
 desktop-file-validate "$root/usr/share/applications/soramado.desktop" || fail "desktop entry invalid"
@@ -51,6 +53,8 @@ if command -v appstreamcli >/dev/null; then
 fi
 python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); sys.exit(r.tag != "{http://www.w3.org/2000/svg}svg")' \
   "$root/usr/share/icons/hicolor/scalable/apps/soramado.svg" || fail "the icon is not an SVG document"
+grep -qx 'ExecStart=/usr/bin/soramado-cli watch' "$root/usr/lib/systemd/user/soramado-watch.service" ||
+  fail "the watch service does not run /usr/bin/soramado-cli"
 # The installed programs run from where they are installed, the launcher finding the others.
 "$root/usr/bin/soramado-demo-catalogue" --help >/dev/null || fail "soramado-demo-catalogue --help failed"
 "$(dirname "$0")/first_run_test.sh" "$root/usr/bin/soramado-demo" || fail "the installed soramado-demo did not run"

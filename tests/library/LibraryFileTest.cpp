@@ -1,0 +1,247 @@
+// Opening the library file: creation, migration of an older file, refusal of files it cannot
+// use, and another process holding the database.
+
+#include "HolderProcess.h"
+#include "LibraryTesting.h"
+#include "QtPrinters.h"
+#include "library/Library.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace soramado {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::fileBytes;
+using testing::HolderProcess;
+using testing::RawDatabase;
+using testing::writeBytes;
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+QString messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const LibraryError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no LibraryError)");
+}
+
+// The first schema as an older build wrote it, with a row of each kind it could hold.
+void writeVersionOneFile(const QString& path) {
+    RawDatabase db(path);
+    db.exec(R"sql(
+PRAGMA application_id = 1936683617;
+CREATE TABLE episodes (
+  id TEXT PRIMARY KEY NOT NULL,
+  series_title TEXT NOT NULL DEFAULT '',
+  site_id TEXT NOT NULL DEFAULT '',
+  corner_site_id TEXT NOT NULL DEFAULT '',
+  episode_title TEXT NOT NULL DEFAULT '',
+  air_date TEXT NOT NULL DEFAULT '',
+  stream_url TEXT NOT NULL DEFAULT '',
+  file TEXT,
+  state TEXT NOT NULL DEFAULT 'pending'
+    CHECK (state IN ('pending', 'recording', 'recorded', 'failed', 'skipped')),
+  attempts INTEGER NOT NULL DEFAULT 0 CHECK (attempts >= 0),
+  last_error TEXT,
+  first_seen TEXT NOT NULL,
+  last_attempt TEXT,
+  recorded_at TEXT
+);
+INSERT INTO episodes VALUES ('4051_01', 'Morning Talk', '4051', '01', 'Spring', '2026年4月1日(水)放送',
+  'https://127.0.0.1/4051_01.m3u8', '/music/Morning Talk/Spring (2026-04-01).m4a', 'recorded', 1, NULL,
+  '2026-04-01T09:00:00Z', '2026-04-01T09:00:05Z', '2026-04-01T09:30:00Z');
+INSERT INTO episodes VALUES ('4051_02', 'Morning Talk', '4051', '01', 'Summer', '2026年4月8日(水)放送',
+  'https://127.0.0.1/4051_02.m3u8', NULL, 'failed', 2, 'HTTP 404',
+  '2026-04-08T09:00:00Z', '2026-04-08T15:00:00Z', NULL);
+PRAGMA user_version = 1;
+)sql");
+}
+
+class LibraryFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("library.sqlite3")); }
+    static LibraryOptions quick() {
+        LibraryOptions options;
+        options.busyTimeout = 200ms;
+        return options;
+    }
+};
+
+TEST_F(LibraryFileTest, CreatesTheFileAndItsFoldersPrivately) {
+    const QString file = dir.filePath(QStringLiteral("data/soramado/library.sqlite3"));
+    Library::open(file);
+
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/soramado"))), 0700);
+    RawDatabase db(file);
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(db.value("PRAGMA application_id"), QStringLiteral("1936683617"));
+    EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
+}
+
+TEST_F(LibraryFileTest, OpeningACurrentFileChangesNothingInIt) {
+    Library::open(path()).noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}});
+    const QByteArray before = fileBytes(path());
+
+    Library::open(path()).entries();
+
+    EXPECT_EQ(fileBytes(path()), before);
+}
+
+TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
+    writeVersionOneFile(path());
+
+    Library library = Library::open(path());
+
+    RawDatabase db(path());
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
+    EXPECT_EQ(db.value("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'episodes' "
+                       "AND sql IS NOT NULL"),
+              QStringLiteral("episodes_by_state"));
+
+    const auto recorded = library.entry(QStringLiteral("4051_01"));
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->info.episodeTitle, QStringLiteral("Spring"));
+    EXPECT_EQ(recorded->info.airDate, QStringLiteral("2026年4月1日(水)放送"));
+    EXPECT_EQ(recorded->state, EpisodeState::Recorded);
+    EXPECT_EQ(recorded->file, QStringLiteral("/music/Morning Talk/Spring (2026-04-01).m4a"));
+    EXPECT_EQ(recorded->recordedAt, QDateTime(QDate(2026, 4, 1), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(recorded->bytes, std::nullopt);
+    EXPECT_EQ(recorded->seconds, std::nullopt);
+
+    const auto failed = library.entry(QStringLiteral("4051_02"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->state, EpisodeState::Failed);
+    EXPECT_EQ(failed->attempts, 2);
+    EXPECT_EQ(failed->lastError, QStringLiteral("HTTP 404"));
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("4051_02")));
+
+    // The new columns take values.
+    library.markRecording(QStringLiteral("4051_02"));
+    library.markRecorded(QStringLiteral("4051_02"), QStringLiteral("/music/Summer.m4a"), 1234567, 1800.5);
+    EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->bytes, 1234567);
+    EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->seconds, 1800.5);
+}
+
+// Files the library must not use: each is refused with a message naming it and left byte for
+// byte as it was, with nothing added beside it.
+struct RefusalCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    const char* says;  // what follows the file's path at the start of the message
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+void makeLibraryWithRows(const QString& path) {
+    Library library = Library::open(path);
+    for (int i = 0; i < 200; ++i) {
+        const QString id = QString::number(i);
+        library.noteSeen({id, QStringLiteral("A series with a long title to fill pages"), QStringLiteral("site"),
+                          QStringLiteral("corner"), QStringLiteral("Episode %1 of a long run of episodes").arg(i),
+                          QStringLiteral("2026-05-01"), QStringLiteral("https://127.0.0.1/%1.m3u8").arg(i)});
+    }
+}
+
+const RefusalCase kRefusals[] = {
+    {"PlainText",
+     [](const QString& path) { writeBytes(path, "ラジオ\nkeyword two\n"); },
+     " is not an SQLite database; it was left as it is. Move it aside to start a new library."},
+    {"DamagedPages",
+     [](const QString& path) {
+         makeLibraryWithRows(path);
+         QByteArray bytes = fileBytes(path);
+         ASSERT_GT(bytes.size(), 4 * 4096);
+         // The second page onwards: the episodes table's pages.
+         bytes.replace(4096, 3 * 4096, QByteArray(3 * 4096, '\x55'));
+         writeBytes(path, bytes);
+     },
+     " is damaged ("},
+    {"NewerVersion",
+     [](const QString& path) {
+         Library::open(path);
+         RawDatabase(path).exec("PRAGMA user_version = 3");
+     },
+     " was written by a newer soramado (library version 3; this one knows up to 2); it was left as it is."},
+    {"AnotherProgramsDatabase",
+     [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
+     " is an SQLite database of another program; it was left as it is."},
+    {"AnotherProgramsApplicationId",
+     [](const QString& path) {
+         RawDatabase(path).exec("PRAGMA application_id = 42; CREATE TABLE episodes (id TEXT); PRAGMA user_version = 1");
+     },
+     " is an SQLite database of another program; it was left as it is."},
+};
+
+class LibraryRefusal : public LibraryFileTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LibraryRefusal, SaysSoAndLeavesTheFileAsItWas) {
+    GetParam().make(path());
+    const QByteArray before = fileBytes(path());
+    const QStringList folderBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(before.isEmpty());
+
+    EXPECT_THAT(messageOf([&] { Library::open(path()); }).toStdString(),
+                ::testing::StartsWith(path().toStdString() + GetParam().says));
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LibraryRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(LibraryFileTest, RefusesAFolderInPlaceOfTheFile) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("library.sqlite3")));
+
+    EXPECT_EQ(messageOf([&] { Library::open(path()); }), path() + QStringLiteral(" is not a file; it was left as it is."));
+}
+
+TEST_F(LibraryFileTest, AWriteWaitsForAnotherProcessThenFailsClearly) {
+    Library library = Library::open(path(), quick());
+    HolderProcess holder(HolderProcess::What::WriteTransaction, path());
+    ASSERT_TRUE(holder.holding()) << holder.output().toStdString();
+
+    // Reading goes on beside the other process's write.
+    EXPECT_TRUE(library.entries().empty());
+    EXPECT_EQ(messageOf([&] { library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}}); }),
+              path() + QStringLiteral(" is locked by another process; gave up after 200 ms."));
+
+    ASSERT_TRUE(holder.release());
+    EXPECT_TRUE(library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}}));
+}
+
+TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) {
+    writeVersionOneFile(path());
+    {
+        HolderProcess holder(HolderProcess::What::WriteTransaction, path());
+        ASSERT_TRUE(holder.holding()) << holder.output().toStdString();
+
+        EXPECT_EQ(messageOf([&] { Library::open(path(), quick()); }),
+                  path() + QStringLiteral(" is locked by another process; gave up after 200 ms."));
+        ASSERT_TRUE(holder.release());
+    }
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("1"));
+
+    Library::open(path(), quick());
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("2"));
+}
+
+}  // namespace
+}  // namespace soramado

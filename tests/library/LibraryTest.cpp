@@ -1,0 +1,298 @@
+// What the library records of each episode, and which episodes a watch run still wants.
+
+#include "LibraryTesting.h"
+#include "QtPrinters.h"
+#include "library/Library.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace soramado {
+namespace {
+
+using testing::RawDatabase;
+
+const QDateTime kStart(QDate(2026, 5, 1), QTime(6, 0), Qt::UTC);
+
+EpisodeInfo episode(const QString& id) {
+    return {id,
+            QStringLiteral("Morning Talk"),
+            QStringLiteral("4051"),
+            QStringLiteral("01"),
+            QStringLiteral("Episode ") + id,
+            QStringLiteral("2026年5月1日(金)放送"),
+            QStringLiteral("https://127.0.0.1/") + id + QStringLiteral(".m3u8")};
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QDateTime now = kStart;
+
+    QString path() const { return dir.filePath(QStringLiteral("library.sqlite3")); }
+    Library open() {
+        LibraryOptions options;
+        options.clock = [this] { return now; };
+        return Library::open(path(), options);
+    }
+    void minutesPass(int minutes) { now = now.addSecs(60 * minutes); }
+};
+
+TEST_F(LibraryTest, NotesANewEpisodeAsPendingWithTheTimeInUtc) {
+    // A clock in Japan's time with milliseconds; the file holds whole UTC seconds.
+    now = QDateTime(QDate(2026, 5, 1), QTime(15, 0, 0, 789), QTimeZone(9 * 3600));
+    Library library = open();
+
+    EXPECT_TRUE(library.noteSeen(episode(QStringLiteral("4051_01"))));
+
+    const auto entry = library.entry(QStringLiteral("4051_01"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->info.id, QStringLiteral("4051_01"));
+    EXPECT_EQ(entry->info.seriesTitle, QStringLiteral("Morning Talk"));
+    EXPECT_EQ(entry->info.siteId, QStringLiteral("4051"));
+    EXPECT_EQ(entry->info.cornerSiteId, QStringLiteral("01"));
+    EXPECT_EQ(entry->info.episodeTitle, QStringLiteral("Episode 4051_01"));
+    EXPECT_EQ(entry->info.airDate, QStringLiteral("2026年5月1日(金)放送"));
+    EXPECT_EQ(entry->info.streamUrl, QStringLiteral("https://127.0.0.1/4051_01.m3u8"));
+    EXPECT_EQ(entry->state, EpisodeState::Pending);
+    EXPECT_EQ(entry->attempts, 0);
+    EXPECT_EQ(entry->firstSeen, QDateTime(QDate(2026, 5, 1), QTime(6, 0), Qt::UTC));
+    EXPECT_EQ(entry->lastAttempt, std::nullopt);
+    EXPECT_TRUE(entry->wantsRecording());
+    EXPECT_EQ(RawDatabase(path()).value("SELECT first_seen FROM episodes"), QStringLiteral("2026-05-01T06:00:00Z"));
+}
+
+TEST_F(LibraryTest, SeeingAnEpisodeAgainRefreshesItsTextAndKeepsWhatBecameOfIt) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+    library.markRecording(QStringLiteral("a"));
+    library.markRecorded(QStringLiteral("a"), QStringLiteral("/music/a.m4a"), 100, 60);
+    minutesPass(60);
+
+    EpisodeInfo renamed = episode(QStringLiteral("a"));
+    renamed.episodeTitle = QStringLiteral("Episode a (rebroadcast)");
+    EXPECT_FALSE(library.noteSeen(renamed));
+
+    const auto entry = library.entry(QStringLiteral("a"));
+    EXPECT_EQ(entry->info.episodeTitle, QStringLiteral("Episode a (rebroadcast)"));
+    EXPECT_EQ(entry->state, EpisodeState::Recorded);
+    EXPECT_EQ(entry->attempts, 1);
+    EXPECT_EQ(entry->firstSeen, kStart);
+}
+
+TEST_F(LibraryTest, NotingASeriesAtOnceCountsOnlyTheNewEpisodes) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+    EpisodeInfo renamed = episode(QStringLiteral("a"));
+    renamed.streamUrl = QStringLiteral("https://127.0.0.1/a-moved.m3u8");
+
+    // In the same second as the first note: only the id tells new from known.
+    EXPECT_EQ(library.noteSeen({renamed, episode(QStringLiteral("b")), episode(QStringLiteral("c"))}), 2);
+    EXPECT_EQ(library.noteSeen({renamed, episode(QStringLiteral("b"))}), 0);
+
+    EXPECT_EQ(library.entry(QStringLiteral("a"))->info.streamUrl, QStringLiteral("https://127.0.0.1/a-moved.m3u8"));
+    EXPECT_EQ(library.entries().size(), 3u);
+}
+
+TEST_F(LibraryTest, AFailingEpisodeIsTriedThreeTimesThenLeftFailed) {
+    Library library = open();
+    const QString id = QStringLiteral("a");
+    library.noteSeen(episode(id));
+
+    struct Try {
+        const char* error;
+        bool wantedAfter;
+    };
+    const Try tries[] = {{"HTTP 404", true}, {"ffmpeg exited with 1", true}, {"HTTP 500", false}};
+    int attempt = 0;
+    for (const Try& t : tries) {
+        ++attempt;
+        ASSERT_TRUE(library.wantsRecording(id)) << "before attempt " << attempt;
+        minutesPass(360);
+        library.markRecording(id);
+        library.markFailed(id, QString::fromUtf8(t.error));
+        EXPECT_EQ(library.wantsRecording(id), t.wantedAfter) << "after attempt " << attempt;
+    }
+
+    const auto entry = library.entry(id);
+    EXPECT_EQ(entry->state, EpisodeState::Failed);
+    EXPECT_EQ(entry->attempts, 3);
+    EXPECT_EQ(entry->lastError, QStringLiteral("HTTP 500"));
+    EXPECT_EQ(entry->lastAttempt, QDateTime(QDate(2026, 5, 2), QTime(0, 0), Qt::UTC));
+}
+
+TEST_F(LibraryTest, ARunKilledWhileRecordingLeavesARetryableRowAndItsTryCounts) {
+    const QString id = QStringLiteral("a");
+    open().noteSeen(episode(id));
+    const bool wantedAfterKilledRun[] = {true, true, false};
+    for (const bool wanted : wantedAfterKilledRun) {
+        // A run that marks the row and is killed before it can say how the recording ended.
+        open().markRecording(id);
+
+        Library next = open();
+        EXPECT_EQ(next.entry(id)->state, EpisodeState::Recording);
+        EXPECT_EQ(next.wantsRecording(id), wanted);
+    }
+    EXPECT_EQ(open().entry(id)->attempts, 3);
+}
+
+TEST_F(LibraryTest, AnInterruptedRecordingGoesBackToPendingWithoutATry) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+    library.markRecording(QStringLiteral("a"));
+    library.markFailed(QStringLiteral("a"), QStringLiteral("HTTP 404"));
+    library.markRecording(QStringLiteral("a"));
+
+    library.markInterrupted(QStringLiteral("a"));
+
+    const auto entry = library.entry(QStringLiteral("a"));
+    EXPECT_EQ(entry->state, EpisodeState::Pending);
+    EXPECT_EQ(entry->attempts, 1);
+    EXPECT_TRUE(entry->wantsRecording());
+}
+
+TEST_F(LibraryTest, AnInterruptionDoesNotUndoAFinishedRecording) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+    library.markRecording(QStringLiteral("a"));
+    library.markRecorded(QStringLiteral("a"), QStringLiteral("/music/a.m4a"), 100, 60);
+
+    library.markInterrupted(QStringLiteral("a"));
+
+    EXPECT_EQ(library.entry(QStringLiteral("a"))->state, EpisodeState::Recorded);
+    EXPECT_EQ(library.entry(QStringLiteral("a"))->attempts, 1);
+}
+
+TEST_F(LibraryTest, ARecordingKeepsWhereWhenHowBigAndHowLong) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+    library.markRecording(QStringLiteral("a"));
+    library.markFailed(QStringLiteral("a"), QStringLiteral("HTTP 404"));
+    minutesPass(360);
+    library.markRecording(QStringLiteral("a"));
+    minutesPass(31);
+
+    library.markRecorded(QStringLiteral("a"), QStringLiteral("/music/Morning Talk/Episode a (2026-05-01).m4a"),
+                         14680064, 1799.98);
+
+    const auto entry = library.entry(QStringLiteral("a"));
+    EXPECT_EQ(entry->state, EpisodeState::Recorded);
+    EXPECT_EQ(entry->file, QStringLiteral("/music/Morning Talk/Episode a (2026-05-01).m4a"));
+    EXPECT_EQ(entry->bytes, 14680064);
+    EXPECT_EQ(entry->seconds, 1799.98);
+    EXPECT_EQ(entry->attempts, 2);
+    EXPECT_EQ(entry->lastAttempt, QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(entry->recordedAt, QDateTime(QDate(2026, 5, 1), QTime(12, 31), Qt::UTC));
+    EXPECT_EQ(entry->lastError, QString());
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("a")));
+}
+
+TEST_F(LibraryTest, ASkippedEpisodeIsNotWantedAndSaysWhy) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("a")));
+
+    library.markSkipped(QStringLiteral("a"), QStringLiteral("no stream URL"));
+
+    EXPECT_EQ(library.entry(QStringLiteral("a"))->state, EpisodeState::Skipped);
+    EXPECT_EQ(library.entry(QStringLiteral("a"))->lastError, QStringLiteral("no stream URL"));
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("a")));
+}
+
+TEST_F(LibraryTest, AnEpisodeNeverSeenIsWantedButCannotBeMarked) {
+    Library library = open();
+    const QString expected = QStringLiteral("No episode nope in %1.").arg(path());
+
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("nope")));
+    EXPECT_EQ(library.entry(QStringLiteral("nope")), std::nullopt);
+    const std::function<void()> marks[] = {
+        [&] { library.markRecording(QStringLiteral("nope")); },
+        [&] { library.markRecorded(QStringLiteral("nope"), QStringLiteral("/f.m4a"), 1, 1); },
+        [&] { library.markFailed(QStringLiteral("nope"), QStringLiteral("x")); },
+        [&] { library.markSkipped(QStringLiteral("nope"), QStringLiteral("x")); },
+        [&] { library.markInterrupted(QStringLiteral("nope")); },
+    };
+    for (const auto& mark : marks) {
+        try {
+            mark();
+            ADD_FAILURE() << "no LibraryError";
+        } catch (const LibraryError& error) {
+            EXPECT_EQ(error.message(), expected);
+        }
+    }
+    EXPECT_TRUE(library.entries().empty());
+}
+
+TEST_F(LibraryTest, StatesReadBackUnderTheirStoredNames) {
+    const std::pair<EpisodeState, const char*> names[] = {{EpisodeState::Pending, "pending"},
+                                                           {EpisodeState::Recording, "recording"},
+                                                           {EpisodeState::Recorded, "recorded"},
+                                                           {EpisodeState::Failed, "failed"},
+                                                           {EpisodeState::Skipped, "skipped"}};
+    for (const auto& [state, name] : names) {
+        EXPECT_EQ(stateName(state), QString::fromLatin1(name));
+        EXPECT_EQ(stateFromName(QString::fromLatin1(name)), state);
+    }
+    EXPECT_EQ(stateFromName(QStringLiteral("Recorded")), std::nullopt);
+}
+
+// history: each filter lists its rows in the order of their last event.
+struct FilterCase {
+    const char* name;
+    Library::Filter filter;
+    std::vector<QString> ids;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
+class HistoryFilter : public LibraryTest, public ::testing::WithParamInterface<FilterCase> {
+protected:
+    // Minute by minute: what happened to which episode.
+    void fill(Library& library) {
+        for (const char* id : {"recorded", "failedOnce", "givenUp", "skipped", "killed", "pending"})
+            library.noteSeen(episode(QString::fromLatin1(id)));
+        minutesPass(1);  // 06:01
+        library.markRecording(QStringLiteral("givenUp"));
+        library.markFailed(QStringLiteral("givenUp"), QStringLiteral("HTTP 404"));
+        library.markRecording(QStringLiteral("givenUp"));
+        library.markFailed(QStringLiteral("givenUp"), QStringLiteral("HTTP 404"));
+        library.markRecording(QStringLiteral("givenUp"));
+        library.markFailed(QStringLiteral("givenUp"), QStringLiteral("HTTP 404"));
+        minutesPass(1);  // 06:02
+        library.markRecording(QStringLiteral("recorded"));
+        minutesPass(1);  // 06:03
+        library.markRecording(QStringLiteral("failedOnce"));
+        library.markFailed(QStringLiteral("failedOnce"), QStringLiteral("ffmpeg exited with 1"));
+        minutesPass(1);  // 06:04
+        library.markRecording(QStringLiteral("killed"));
+        minutesPass(1);  // 06:05
+        library.markRecorded(QStringLiteral("recorded"), QStringLiteral("/music/r.m4a"), 10, 5);
+        library.markSkipped(QStringLiteral("skipped"), QStringLiteral("no stream URL"));
+    }
+};
+
+TEST_P(HistoryFilter, ListsItsRowsByLastEvent) {
+    Library library = open();
+    fill(library);
+
+    std::vector<QString> ids;
+    for (const EpisodeEntry& entry : library.entries(GetParam().filter)) ids.push_back(entry.info.id);
+
+    EXPECT_EQ(ids, GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, HistoryFilter,
+    ::testing::Values(FilterCase{"All",
+                                 Library::Filter::All,
+                                 {"skipped", "pending", "givenUp", "failedOnce", "killed", "recorded"}},
+                      FilterCase{"Failed", Library::Filter::Failed, {"givenUp", "failedOnce"}},
+                      FilterCase{"Pending", Library::Filter::Pending, {"pending", "killed"}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+}  // namespace
+}  // namespace soramado

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,6 @@ namespace {
 constexpr int kCorners = 20000;
 constexpr int kSubscriptions = 50;
 constexpr int kEpisodesPerSeries = 5;
-constexpr int kRuns = 7;
 
 std::string seriesName(int i) {
     char name[64];
@@ -71,6 +71,7 @@ double threadCpuMs() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     QTemporaryDir home;
     soramado::loopback::TestPki pki(home.filePath("pki").toStdString());
     const std::string arrivals = newArrivals();
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> cpu;
     std::size_t requests = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const std::size_t before = server.requests().size();
         std::ostringstream out, err;
         soramado::cli::CliContext context{settings, out, err};
@@ -130,6 +131,6 @@ int main(int argc, char** argv) {
     std::sort(cpu.begin(), cpu.end());
     std::printf("watch, %d corners, %d subscriptions, nothing new: %zu requests (1 new-arrivals + %zu series), "
                 "CPU %.1f ms median of %d (fastest %.1f; goal < 100 ms)\n",
-                kCorners, kSubscriptions, requests, requests - 1, cpu[cpu.size() / 2], kRuns, cpu.front());
+                kCorners, kSubscriptions, requests, requests - 1, cpu[cpu.size() / 2], runs, cpu.front());
     return requests == 1 + kSubscriptions ? 0 : 1;
 }

@@ -27,15 +27,18 @@ void TrafficRecorder::socketClosed(long long socket) {
 }
 
 void TrafficRecorder::sent(std::string_view head) {
+    if (!log_.wantsRecords()) return;
     log_.record(traffic::sentRecord(QDateTime::currentDateTime(), traffic::redactCookies(head)));
 }
 
 void TrafficRecorder::receivedHeaderLine(std::string_view line) {
+    if (!log_.wantsRecords()) return;
     head_ += line;
     if (line == "\r\n" || line == "\n") flush();
 }
 
 void TrafficRecorder::receivedBody(std::string_view bytes) {
+    if (!log_.wantsRecords()) return;
     flush();
     log_.record(traffic::receivedRecord(QDateTime::currentDateTime(), bytes));
 }

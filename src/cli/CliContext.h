@@ -44,6 +44,7 @@ struct CliContext {
 class SilentTrafficLog : public TrafficLog {
 public:
     void record(const QString&) override {}
+    bool wantsRecords() const override { return false; }
 };
 
 }  // namespace soramado::cli

@@ -32,8 +32,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Catch-up radio programme finder: search, 
 set(CPACK_PACKAGE_DESCRIPTION
     "soramado searches a broadcaster's catch-up radio catalogue with a regular expression,\n\
 lists the matching series and their episodes, and plays an episode through VLC or ffplay\n\
-or records its sound to an .m4a file with ffmpeg. soramado-demo tries it all offline\n\
-against a made-up catalogue served on 127.0.0.1.")
+or records its sound to an .m4a file with ffmpeg. soramado-cli does the same from the\n\
+command line and records every new episode of followed series unattended (systemd user\n\
+timer soramado-watch.timer). soramado-demo tries it all offline against a made-up\n\
+catalogue served on 127.0.0.1.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/TextDecoding.h"
+
 #include "FuzzCheck.h"
-#include "TextDecoding.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,8 @@
 // op 's' stores <text> as a Set-Cookie value from the site, 'h' asks for the site's Cookie
 // header, 't' moves the clock by <text> seconds. Cookie names are tagged with the site that
 // set them, so a header shows where each of its cookies came from.
-#include "CookieJar.h"
+#include "feed/CookieJar.h"
+
 #include "FuzzCheck.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 // The duration held in an aa_contents_id: whole seconds >= 0, or an AppError of a known kind.
-#include "EpisodeDuration.h"
+#include "catalogue/EpisodeDuration.h"
+
 #include "FuzzCheck.h"
 
 #include <QDateTime>

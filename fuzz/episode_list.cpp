@@ -1,8 +1,9 @@
 // The episode list over a series feed, with each episode's duration.
+#include "catalogue/EpisodeDuration.h"
+#include "catalogue/EpisodeList.h"
+#include "common/FeedBody.h"
+
 #include "DomOracle.h"
-#include "EpisodeDuration.h"
-#include "EpisodeList.h"
-#include "FeedBody.h"
 #include "FuzzCheck.h"
 
 #include <vector>

@@ -1,7 +1,8 @@
 // An answer body as feed text: strict UTF-8, one leading mark passed over, CR and LF removed.
-#include "FeedBody.h"
+#include "common/FeedBody.h"
+#include "common/TextDecoding.h"
+
 #include "FuzzCheck.h"
-#include "TextDecoding.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 // The ffmpeg and ffplay argument lists built from a stream address and a title.
+#include "playback/RecordingFileName.h"
+#include "playback/ToolArguments.h"
+
 #include "FuzzCheck.h"
-#include "RecordingFileName.h"
-#include "ToolArguments.h"
 
 using namespace soramado;
 using namespace soramado::fuzz;

@@ -1,6 +1,7 @@
 // The recording's file name from a programme title.
+#include "playback/RecordingFileName.h"
+
 #include "FuzzCheck.h"
-#include "RecordingFileName.h"
 
 #include <QFile>
 

@@ -1,9 +1,10 @@
 // The series search over a new-arrivals feed. Input: keyword, LF, answer body.
+#include "catalogue/KeywordMatcher.h"
+#include "catalogue/SeriesSearch.h"
+#include "common/FeedBody.h"
+
 #include "DomOracle.h"
-#include "FeedBody.h"
 #include "FuzzCheck.h"
-#include "KeywordMatcher.h"
-#include "SeriesSearch.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The series feed's URL composed from two ids out of the new-arrivals feed.
+#include "catalogue/ApiEndpoints.h"
+
 #include "FuzzCheck.h"
-#include "SeriesUrl.h"
 
 #include <QUrl>
 #include <curl/curl.h>

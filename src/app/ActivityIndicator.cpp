@@ -1,4 +1,4 @@
-#include "ActivityIndicator.h"
+#include "app/ActivityIndicator.h"
 
 #include <QPainter>
 #include <cmath>

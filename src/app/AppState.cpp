@@ -1,6 +1,6 @@
-#include "AppState.h"
+#include "app/AppState.h"
 
-#include "VlcPlayer.h"
+#include "playback/VlcPlayer.h"
 
 namespace soramado {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeedText.h"
+#include "common/FeedText.h"
 
 #include <QString>
 #include <QStringList>

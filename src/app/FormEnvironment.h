@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeedClientSettings.h"
+#include "feed/FeedClientSettings.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "HandlerGuard.h"
+#include "app/HandlerGuard.h"
 
-#include "AppError.h"
-#include "MessageSink.h"
+#include "common/AppError.h"
+#include "common/MessageSink.h"
 
 #include <exception>
 

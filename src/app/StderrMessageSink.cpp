@@ -1,4 +1,4 @@
-#include "StderrMessageSink.h"
+#include "app/StderrMessageSink.h"
 
 #include <cstdio>
 

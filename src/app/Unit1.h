@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormEnvironment.h"
+#include "app/FormEnvironment.h"
 
 #include <QTimer>
 #include <QWidget>

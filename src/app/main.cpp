@@ -1,12 +1,12 @@
-#include "AppState.h"
-#include "ApiBaseUrl.h"
-#include "FeedClientSettings.h"
-#include "StderrTrafficLog.h"
-#include "HandlerGuard.h"
-#include "QtMessageSink.h"
-#include "StderrMessageSink.h"
-#include "Unit1.h"
-#include "VlcInstallDir.h"
+#include "app/AppState.h"
+#include "app/HandlerGuard.h"
+#include "app/QtMessageSink.h"
+#include "app/StderrMessageSink.h"
+#include "app/Unit1.h"
+#include "catalogue/ApiEndpoints.h"
+#include "feed/FeedClientSettings.h"
+#include "feed/StderrTrafficLog.h"
+#include "playback/VlcInstallDir.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,7 +1,7 @@
-#include "EpisodeDuration.h"
+#include "catalogue/EpisodeDuration.h"
 
-#include "AppError.h"
-#include "IsoDateTime.h"
+#include "catalogue/IsoDateTime.h"
+#include "common/AppError.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "EpisodeList.h"
+#include "catalogue/EpisodeList.h"
 
-#include "EpisodeDuration.h"
-#include "FeedReader.h"
-#include "TextDecoding.h"
+#include "catalogue/EpisodeDuration.h"
+#include "catalogue/FeedReader.h"
+#include "common/TextDecoding.h"
 
 namespace soramado {
 

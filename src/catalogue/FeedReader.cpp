@@ -1,6 +1,6 @@
-#include "FeedReader.h"
+#include "catalogue/FeedReader.h"
 
-#include "AppError.h"
+#include "common/AppError.h"
 
 namespace soramado {
 

@@ -1,6 +1,6 @@
-#include "IsoDateTime.h"
+#include "catalogue/IsoDateTime.h"
 
-#include "AppError.h"
+#include "common/AppError.h"
 
 #include <QDate>
 #include <QDateTime>

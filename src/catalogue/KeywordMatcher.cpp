@@ -1,6 +1,6 @@
-#include "KeywordMatcher.h"
+#include "catalogue/KeywordMatcher.h"
 
-#include "AppError.h"
+#include "common/AppError.h"
 
 #include <algorithm>
 

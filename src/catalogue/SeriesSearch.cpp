@@ -1,9 +1,9 @@
-#include "SeriesSearch.h"
+#include "catalogue/SeriesSearch.h"
 
-#include "FeedReader.h"
-#include "KeywordMatcher.h"
-#include "TextDecoding.h"
-#include "Utf8ToUtf16.h"
+#include "catalogue/FeedReader.h"
+#include "catalogue/KeywordMatcher.h"
+#include "catalogue/Utf8ToUtf16.h"
+#include "common/TextDecoding.h"
 
 #include <memory>
 

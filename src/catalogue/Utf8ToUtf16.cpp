@@ -1,4 +1,4 @@
-#include "Utf8ToUtf16.h"
+#include "catalogue/Utf8ToUtf16.h"
 
 #include <algorithm>
 

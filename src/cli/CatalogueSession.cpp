@@ -1,9 +1,8 @@
 #include "cli/CatalogueSession.h"
 
-#include "catalogue/ApiBaseUrl.h"
-#include "catalogue/FeedRequestError.h"
-#include "catalogue/SeriesUrl.h"
+#include "catalogue/ApiEndpoints.h"
 #include "cli/ExitCode.h"
+#include "feed/FeedRequestError.h"
 
 namespace soramado::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/FeedClient.h"
+#include "feed/FeedClient.h"
 #include "common/FeedText.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "cli/CliApp.h"
 
-#include "catalogue/StderrTrafficLog.h"
+#include "feed/StderrTrafficLog.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
 

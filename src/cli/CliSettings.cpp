@@ -1,9 +1,10 @@
 #include "cli/CliContext.h"
 
-#include "catalogue/ApiBaseUrl.h"
+#include "catalogue/ApiEndpoints.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "library/XdgPaths.h"
+#include "startup/Startup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,17 @@ CliSettings CliSettings::fromEnvironment() {
     CliSettings settings;
     settings.apiBaseUrl = ApiBaseUrl();
     settings.feedSettings = FeedClientSettings::fromEnvironment();
-    settings.ffmpegPath = executableIn(QStringLiteral("/usr/bin"), QStringLiteral("ffmpeg"));
-    settings.ffprobePath = executableIn(QStringLiteral("/usr/bin"), QStringLiteral("ffprobe"));
+    // The window's discovery: /usr/bin, else the folder named in ffmpegdir.txt here.
+    try {
+        const FfmpegLocation found =
+            locateFfmpeg(QStringLiteral("/usr/bin"), QDir::current().filePath(QStringLiteral("ffmpegdir.txt")));
+        if (!found.missing) {
+            settings.ffmpegPath = found.ffmpegPath;
+            settings.ffprobePath = executableIn(QFileInfo(found.ffmpegPath).path(), QStringLiteral("ffprobe"));
+        }
+    } catch (const std::exception& error) {
+        settings.ffmpegProblem = QString::fromUtf8(error.what());
+    }
     settings.subscriptionsPath = Subscriptions::defaultPath();
     settings.libraryPath = Library::defaultPath();
     settings.musicDir = xdg::musicDir() + QStringLiteral("/soramado");

@@ -17,8 +17,10 @@ namespace soramado::cli {
 void checkCanRecord(const CliSettings& settings, const QString& into) {
     if (settings.ffmpegPath.isEmpty())
         throw CliFailure(ExitCode::RecordingFailure,
-                         QStringLiteral("ffmpeg was not found: install it (apt install ffmpeg) or name its folder in "
-                                        "ffmpegdir.txt"));
+                         settings.ffmpegProblem.isEmpty()
+                             ? QStringLiteral("ffmpeg was not found: install it (apt install ffmpeg) or name its "
+                                              "folder in ffmpegdir.txt")
+                             : QStringLiteral("ffmpeg was not found: ") + settings.ffmpegProblem);
     if (!QDir().mkpath(into))
         throw CliFailure(ExitCode::RecordingFailure, QStringLiteral("cannot create the folder %1").arg(into));
     const QFileInfo info(into);

@@ -34,13 +34,16 @@ WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringLi
             plan.seriesErrors << QStringLiteral("%1: %2").arg(series.title, failure.message());
             continue;
         }
+        // Only episodes still wanted are written, a series' at once: a run with nothing new
+        // only reads.
+        std::vector<EpisodeInfo> toNote;
         for (CatalogueEpisode& episode : episodes) {
             if (!seenEpisodes.insert(episode.info.id).second) continue;
-            // Only episodes still wanted are written: a run with nothing new only reads.
             if (!library.wantsRecording(episode.info.id)) continue;
-            if (noteSeen) library.noteSeen(episode.info);
+            if (noteSeen) toNote.push_back(episode.info);
             plan.wanted.push_back(std::move(episode));
         }
+        if (!toNote.empty()) library.noteSeen(toNote);
     }
     return plan;
 }

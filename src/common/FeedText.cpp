@@ -1,4 +1,4 @@
-#include "FeedText.h"
+#include "common/FeedText.h"
 
 namespace soramado {
 

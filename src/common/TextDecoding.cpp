@@ -1,6 +1,6 @@
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
 
-#include "AppError.h"
+#include "common/AppError.h"
 
 #include <QStringDecoder>
 #include <simdjson.h>

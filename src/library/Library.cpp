@@ -110,6 +110,17 @@ void checkExistingFile(sqlite3* db, const QString& path, qint64 version) {
                                .arg(path, check.text(0)));
 }
 
+// ?1 to ?7: the episode's id and what the feeds say of it, in the table's column order.
+SqliteStatement& bindInfo(SqliteStatement& statement, const EpisodeInfo& info) {
+    return statement.bind(1, info.id)
+        .bind(2, info.seriesTitle)
+        .bind(3, info.siteId)
+        .bind(4, info.cornerSiteId)
+        .bind(5, info.episodeTitle)
+        .bind(6, info.airDate)
+        .bind(7, info.streamUrl);
+}
+
 void migrate(sqlite3* db, qint64 version) {
     while (version < Library::kSchemaVersion) {
         WriteTransaction transaction(db);
@@ -190,14 +201,7 @@ int Library::noteSeen(const std::vector<EpisodeInfo>& episodes) {
                                    "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
                                    "air_date, stream_url, first_seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
                                    "ON CONFLICT (id) DO NOTHING");
-            insert.bind(1, info.id)
-                .bind(2, info.seriesTitle)
-                .bind(3, info.siteId)
-                .bind(4, info.cornerSiteId)
-                .bind(5, info.episodeTitle)
-                .bind(6, info.airDate)
-                .bind(7, info.streamUrl)
-                .bind(8, seen);
+            bindInfo(insert, info).bind(8, seen);
             insert.run();
             if (sqlite3_changes(cache.db()) > 0) {
                 ++added;
@@ -209,13 +213,7 @@ int Library::noteSeen(const std::vector<EpisodeInfo>& episodes) {
                                    "episode_title = ?5, air_date = ?6, stream_url = ?7 WHERE id = ?1 AND "
                                    "(series_title, site_id, corner_site_id, episode_title, air_date, stream_url) "
                                    "IS NOT (?2, ?3, ?4, ?5, ?6, ?7)");
-            update.bind(1, info.id)
-                .bind(2, info.seriesTitle)
-                .bind(3, info.siteId)
-                .bind(4, info.cornerSiteId)
-                .bind(5, info.episodeTitle)
-                .bind(6, info.airDate)
-                .bind(7, info.streamUrl);
+            bindInfo(update, info);
             update.run();
         }
     });

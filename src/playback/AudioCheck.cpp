@@ -1,6 +1,6 @@
-#include "AudioCheck.h"
+#include "playback/AudioCheck.h"
 
-#include "ChildProcess.h"
+#include "playback/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>

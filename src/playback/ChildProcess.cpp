@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "playback/ChildProcess.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "Countdown.h"
+#include "playback/Countdown.h"
 
-#include "AppError.h"
+#include "common/AppError.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "Recording.h"
+#include "playback/Recording.h"
 
-#include "AudioCheck.h"
-#include "ChildProcess.h"
-#include "RecordingFileName.h"
-#include "StreamUrl.h"
+#include "playback/AudioCheck.h"
+#include "playback/ChildProcess.h"
+#include "playback/RecordingFileName.h"
+#include "playback/StreamUrl.h"
 
 #include <QDir>
 #include <QFile>

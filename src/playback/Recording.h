@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolArguments.h"
+#include "playback/ToolArguments.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "RecordingThread.h"
+#include "playback/RecordingThread.h"
 
 #include <thread>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recording.h"
+#include "playback/Recording.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "StreamUrl.h"
+#include "playback/StreamUrl.h"
 
 namespace soramado {
 namespace {

@@ -1,6 +1,6 @@
-#include "ToolArguments.h"
+#include "playback/ToolArguments.h"
 
-#include "RecordingFileName.h"
+#include "playback/RecordingFileName.h"
 
 namespace soramado {
 

@@ -1,6 +1,6 @@
-#include "ToolRun.h"
+#include "playback/ToolRun.h"
 
-#include "ChildProcess.h"
+#include "playback/ChildProcess.h"
 
 namespace soramado {
 namespace {

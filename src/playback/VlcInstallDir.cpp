@@ -1,4 +1,4 @@
-#include "VlcInstallDir.h"
+#include "playback/VlcInstallDir.h"
 
 #include <cstdlib>
 #include <filesystem>

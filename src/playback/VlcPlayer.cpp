@@ -1,4 +1,4 @@
-#include "VlcPlayer.h"
+#include "playback/VlcPlayer.h"
 
 #include <dlfcn.h>
 

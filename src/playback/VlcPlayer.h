@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageSink.h"
-#include "VlcInstallDir.h"
+#include "common/MessageSink.h"
+#include "playback/VlcInstallDir.h"
 
 #include <string>
 

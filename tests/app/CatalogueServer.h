@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HttpAnswer.h"
-#include "LoopbackServer.h"
-#include "TestPki.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/LoopbackServer.h"
+#include "loopback/TestPki.h"
 
 #include <QTemporaryDir>
 #include <map>

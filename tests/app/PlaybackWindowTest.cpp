@@ -1,14 +1,15 @@
 // Starting an episode from the window in each mode, "Stop" and the countdown.
+#include "playback/ToolArguments.h"
+#include "playback/VlcPlayer.h"
+
 #include "ArgvDumpRun.h"
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "LoopbackHls.h"
 #include "StubVlcDirectory.h"
-#include "ToolArguments.h"
-#include "VlcPlayer.h"
 #include "WindowFixture.h"
 
-#include "ActivityIndicator.h"
+#include "app/ActivityIndicator.h"
 
 #include <QComboBox>
 #include <QDir>

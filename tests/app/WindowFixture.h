@@ -1,10 +1,11 @@
 #pragma once
 
-#include "AppState.h"
-#include "FeedClient.h"
+#include "app/AppState.h"
+#include "app/Unit1.h"
+#include "feed/FeedClient.h"
+
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
-#include "Unit1.h"
 
 #include <QComboBox>
 #include <QFile>

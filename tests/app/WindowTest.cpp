@@ -1,8 +1,9 @@
 // The main window as the user first sees it, and what start-up does to it.
-#include "AppError.h"
+#include "common/AppError.h"
+
 #include "WindowFixture.h"
 
-#include "ActivityIndicator.h"
+#include "app/ActivityIndicator.h"
 
 #include <QComboBox>
 #include <QGroupBox>

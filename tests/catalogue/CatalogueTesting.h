@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppError.h"
-#include "FeedText.h"
+#include "common/AppError.h"
+#include "common/FeedText.h"
 
 #include <QString>
 

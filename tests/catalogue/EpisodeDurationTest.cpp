@@ -1,5 +1,6 @@
+#include "catalogue/EpisodeDuration.h"
+
 #include "CatalogueTesting.h"
-#include "EpisodeDuration.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
+#include "catalogue/EpisodeList.h"
+
 #include "CatalogueTesting.h"
-#include "EpisodeList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

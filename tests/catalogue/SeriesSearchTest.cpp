@@ -1,5 +1,6 @@
+#include "catalogue/SeriesSearch.h"
+
 #include "CatalogueTesting.h"
-#include "SeriesSearch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

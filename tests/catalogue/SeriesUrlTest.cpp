@@ -1,4 +1,4 @@
-#include "SeriesUrl.h"
+#include "catalogue/ApiEndpoints.h"
 
 #include <gtest/gtest.h>
 

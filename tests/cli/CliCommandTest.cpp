@@ -2,7 +2,7 @@
 // subscriptions file, against a loopback catalogue.
 #include "CliFixture.h"
 
-#include "HttpAnswer.h"
+#include "loopback/HttpAnswer.h"
 #include "cli/CliApp.h"
 
 #include <QDir>

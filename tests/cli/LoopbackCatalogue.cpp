@@ -1,7 +1,7 @@
 #include "LoopbackCatalogue.h"
 
-#include "HttpAnswer.h"
-#include "ServeDirectory.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/ServeDirectory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoopbackServer.h"
-#include "TestPki.h"
+#include "loopback/LoopbackServer.h"
+#include "loopback/TestPki.h"
 
 #include <QTemporaryDir>
 

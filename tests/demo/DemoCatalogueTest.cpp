@@ -1,11 +1,11 @@
 // The made-up catalogue read back with the app's own search and episode list.
-#include "ApiRoutes.h"
-#include "BroadcastTime.h"
-#include "DemoCatalogue.h"
-#include "DemoClips.h"
-#include "EpisodeList.h"
-#include "FeedText.h"
-#include "SeriesSearch.h"
+#include "catalogue/EpisodeList.h"
+#include "catalogue/SeriesSearch.h"
+#include "common/FeedText.h"
+#include "democatalogue/ApiRoutes.h"
+#include "democatalogue/BroadcastTime.h"
+#include "democatalogue/DemoCatalogue.h"
+#include "democatalogue/DemoClips.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>

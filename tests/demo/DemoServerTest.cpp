@@ -1,16 +1,16 @@
 // The soramado-demo-catalogue program as the run command starts it, read with the app's
 // own feed client over verified TLS, and recorded from with real ffmpeg.
-#include "ApiBaseUrl.h"
+#include "catalogue/ApiEndpoints.h"
+#include "catalogue/EpisodeList.h"
+#include "catalogue/SeriesSearch.h"
+#include "feed/FeedClient.h"
+#include "feed/FeedRequestError.h"
+#include "playback/RecordingFileName.h"
+#include "playback/ToolArguments.h"
+#include "playback/ToolRun.h"
+
 #include "AudioProbe.h"
 #include "DemoProcess.h"
-#include "EpisodeList.h"
-#include "FeedClient.h"
-#include "FeedRequestError.h"
-#include "RecordingFileName.h"
-#include "SeriesSearch.h"
-#include "SeriesUrl.h"
-#include "ToolArguments.h"
-#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // What the demo catalogue keeps in its data directory, and its command line.
-#include "ClipStore.h"
-#include "DemoOptions.h"
-#include "DemoPki.h"
+#include "democatalogue/ClipStore.h"
+#include "democatalogue/DemoOptions.h"
+#include "democatalogue/DemoPki.h"
 
 #include <QByteArray>
 #include <QFile>

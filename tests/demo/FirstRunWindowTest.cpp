@@ -1,9 +1,10 @@
 // The first run through the window, against the demo catalogue program: the demo keywords
 // fill the box, "Search" lists series, a double-click lists episodes, and Record leaves an
 // .m4a in the working directory.
+#include "playback/RecordingFileName.h"
+
 #include "AudioProbe.h"
 #include "DemoProcess.h"
-#include "RecordingFileName.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Expiry times a server may send that lie beyond what the clock can count.
-#include "CookieJar.h"
+#include "feed/CookieJar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ApiBaseUrl.h"
-#include "FeedClientSettings.h"
+#include "catalogue/ApiEndpoints.h"
+#include "feed/FeedClientSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "AppError.h"
-#include "FeedBody.h"
-#include "TextDecoding.h"
+#include "common/AppError.h"
+#include "common/FeedBody.h"
+#include "common/TextDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "FeedServerFixture.h"
 
-#include "FeedRequestError.h"
-#include "HttpAnswer.h"
-#include "TextDecoding.h"
+#include "common/TextDecoding.h"
+#include "feed/FeedRequestError.h"
+#include "loopback/HttpAnswer.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
 #include "FeedServerFixture.h"
 
-#include "FeedRequestError.h"
-#include "HttpAnswer.h"
-#include "UniqueFd.h"
+#include "feed/FeedRequestError.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/UniqueFd.h"
 
 #include <QRegularExpression>
 #include <arpa/inet.h>

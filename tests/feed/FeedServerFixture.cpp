@@ -1,6 +1,6 @@
 #include "FeedServerFixture.h"
 
-#include "HttpAnswer.h"
+#include "loopback/HttpAnswer.h"
 
 namespace soramado::test {
 

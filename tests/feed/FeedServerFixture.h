@@ -1,9 +1,10 @@
 #pragma once
 
-#include "FeedClient.h"
-#include "LoopbackServer.h"
+#include "feed/FeedClient.h"
+#include "loopback/LoopbackServer.h"
+#include "loopback/TestPki.h"
+
 #include "RecordingTrafficLog.h"
-#include "TestPki.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
-#include "HttpAnswer.h"
-#include "LoopbackServer.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/LoopbackServer.h"
+#include "loopback/ServeDirectory.h"
+
 #include "RawClient.h"
-#include "ServeDirectory.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

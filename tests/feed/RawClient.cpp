@@ -1,6 +1,6 @@
 #include "RawClient.h"
 
-#include "UniqueFd.h"
+#include "loopback/UniqueFd.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "TrafficRecord.h"
+#include "feed/TrafficRecord.h"
 
 #include <gtest/gtest.h>
 

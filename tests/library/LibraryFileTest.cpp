@@ -1,10 +1,11 @@
 // Opening the library file: creation, migration of an older file, refusal of files it cannot
 // use, and another process holding the database.
 
+#include "library/Library.h"
+
 #include "HolderProcess.h"
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
-#include "library/Library.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +139,22 @@ TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
     library.markRecorded(QStringLiteral("4051_02"), QStringLiteral("/music/Summer.m4a"), 1234567, 1800.5);
     EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->bytes, 1234567);
     EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->seconds, 1800.5);
+}
+
+TEST_F(LibraryFileTest, AStepThatFailsIsUndoneWhole) {
+    writeVersionOneFile(path());
+    // Made by hand in the older file: the second step's index cannot be created.
+    RawDatabase(path()).exec("CREATE INDEX episodes_by_state ON episodes (attempts)");
+
+    EXPECT_EQ(messageOf([&] { Library::open(path()); }),
+              path() + QStringLiteral(": index episodes_by_state already exists"));
+
+    RawDatabase db(path());
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("1"));
+    // The columns the same step added before it failed are gone again.
+    EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('episodes') WHERE name IN ('bytes', 'seconds')"),
+              QStringLiteral("0"));
+    EXPECT_EQ(db.value("SELECT attempts FROM episodes WHERE id = '4051_02'"), QStringLiteral("2"));
 }
 
 // Files the library must not use: each is refused with a message naming it and left byte for

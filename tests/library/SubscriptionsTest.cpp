@@ -1,10 +1,11 @@
 // The followed keywords, in the keys.txt format.
 
-#include "LibraryTesting.h"
-#include "QtPrinters.h"
 #include "common/AppError.h"
 #include "library/LibraryError.h"
 #include "library/Subscriptions.h"
+
+#include "LibraryTesting.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

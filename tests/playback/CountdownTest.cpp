@@ -1,5 +1,5 @@
-#include "AppError.h"
-#include "Countdown.h"
+#include "common/AppError.h"
+#include "playback/Countdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LoopbackHls.h"
 
-#include "ServeDirectory.h"
+#include "loopback/ServeDirectory.h"
 
 #include <QFile>
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "loopback/LoopbackServer.h"
+
 #include "HlsFixture.h"
-#include "LoopbackServer.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "RecordingFileName.h"
+#include "playback/RecordingFileName.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, through the recording core:
 // good runs put the file in place, bad ones leave what was there byte for byte.
-#include "AudioCheck.h"
+#include "playback/AudioCheck.h"
+#include "playback/Recording.h"
+#include "playback/RecordingFileName.h"
+#include "playback/RecordingThread.h"
+
 #include "AudioProbe.h"
 #include "LoopbackHls.h"
-#include "Recording.h"
-#include "RecordingFileName.h"
-#include "RecordingThread.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Which stream addresses from a feed may reach libvlc, ffplay or ffmpeg.
-#include "StreamUrl.h"
+#include "playback/StreamUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StubVlcDirectory.h"
 
-#include "VlcInstallDir.h"
+#include "playback/VlcInstallDir.h"
 
 #include <QFile>
 #include <stdexcept>

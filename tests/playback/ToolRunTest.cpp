@@ -1,8 +1,9 @@
 // Tool runs against a stand-in program that writes out how it was started.
+#include "playback/RecordingThread.h"
+#include "playback/ToolArguments.h"
+#include "playback/ToolRun.h"
+
 #include "ArgvDumpRun.h"
-#include "RecordingThread.h"
-#include "ToolArguments.h"
-#include "ToolRun.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,8 @@
 // The binding against a stub libvlc that records every call.
+#include "playback/VlcPlayer.h"
+
 #include "RecordingMessageSink.h"
 #include "StubVlcDirectory.h"
-#include "VlcPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ApiRoutes.h"
+#include "democatalogue/ApiRoutes.h"
 
-#include "HttpAnswer.h"
-#include "JsonWriter.h"
-#include "PercentDecoding.h"
+#include "democatalogue/JsonWriter.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/PercentDecoding.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DemoCatalogue.h"
-#include "LoopbackServer.h"
+#include "democatalogue/DemoCatalogue.h"
+#include "loopback/LoopbackServer.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "BroadcastTime.h"
+#include "democatalogue/BroadcastTime.h"
 
 #include <array>
 #include <cstdio>

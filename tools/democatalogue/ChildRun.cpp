@@ -1,4 +1,4 @@
-#include "ChildRun.h"
+#include "democatalogue/ChildRun.h"
 
 #include <fcntl.h>
 #include <signal.h>

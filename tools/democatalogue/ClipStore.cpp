@@ -1,6 +1,6 @@
-#include "ClipStore.h"
+#include "democatalogue/ClipStore.h"
 
-#include "ChildRun.h"
+#include "democatalogue/ChildRun.h"
 
 #include <stdlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DemoClips.h"
+#include "democatalogue/DemoClips.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "DemoCatalogue.h"
+#include "democatalogue/DemoCatalogue.h"
 
-#include "DemoClips.h"
-#include "JsonWriter.h"
-#include "SeriesSeed.h"
+#include "democatalogue/DemoClips.h"
+#include "democatalogue/JsonWriter.h"
+#include "democatalogue/SeriesSeed.h"
 
 #include <algorithm>
 #include <cctype>

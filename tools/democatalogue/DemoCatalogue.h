@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BroadcastTime.h"
+#include "democatalogue/BroadcastTime.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "DemoClips.h"
+#include "democatalogue/DemoClips.h"
 
 namespace soramado::demo {
 

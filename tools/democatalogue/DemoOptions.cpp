@@ -1,4 +1,4 @@
-#include "DemoOptions.h"
+#include "democatalogue/DemoOptions.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "DemoPki.h"
+#include "democatalogue/DemoPki.h"
 
-#include "TestPki.h"
+#include "loopback/TestPki.h"
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>

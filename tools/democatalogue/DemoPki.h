@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CertificateFiles.h"
+#include "loopback/CertificateFiles.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "JsonWriter.h"
+#include "democatalogue/JsonWriter.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "SeriesSeed.h"
+#include "democatalogue/SeriesSeed.h"
 
 namespace soramado::demo {
 

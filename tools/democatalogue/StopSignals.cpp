@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "democatalogue/StopSignals.h"
 
 #include <pthread.h>
 

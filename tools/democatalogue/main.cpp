@@ -1,14 +1,14 @@
 // soramado-demo-catalogue: a made-up radio catalogue on 127.0.0.1 for trying soramado
 // without the broadcaster: the feed API over HTTPS with its own CA, streams as HLS over HTTP.
-#include "ApiRoutes.h"
-#include "ClipStore.h"
-#include "DemoCatalogue.h"
-#include "DemoClips.h"
-#include "DemoOptions.h"
-#include "DemoPki.h"
-#include "LoopbackServer.h"
-#include "ServeDirectory.h"
-#include "StopSignals.h"
+#include "democatalogue/ApiRoutes.h"
+#include "democatalogue/ClipStore.h"
+#include "democatalogue/DemoCatalogue.h"
+#include "democatalogue/DemoClips.h"
+#include "democatalogue/DemoOptions.h"
+#include "democatalogue/DemoPki.h"
+#include "democatalogue/StopSignals.h"
+#include "loopback/LoopbackServer.h"
+#include "loopback/ServeDirectory.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "Connection.h"
+#include "loopback/Connection.h"
 
 #include <openssl/ssl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Request.h"
-#include "UniqueFd.h"
+#include "loopback/Request.h"
+#include "loopback/UniqueFd.h"
 
 #include <atomic>
 #include <chrono>

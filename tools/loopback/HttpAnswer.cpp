@@ -1,4 +1,4 @@
-#include "HttpAnswer.h"
+#include "loopback/HttpAnswer.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CertificateFiles.h"
-#include "Connection.h"
-#include "Request.h"
+#include "loopback/CertificateFiles.h"
+#include "loopback/Connection.h"
+#include "loopback/Request.h"
 
 #include <atomic>
 #include <chrono>

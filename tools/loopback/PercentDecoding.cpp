@@ -1,4 +1,4 @@
-#include "PercentDecoding.h"
+#include "loopback/PercentDecoding.h"
 
 namespace soramado::loopback {
 

@@ -1,4 +1,4 @@
-#include "Request.h"
+#include "loopback/Request.h"
 
 #include <algorithm>
 #include <cctype>

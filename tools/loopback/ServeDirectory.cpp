@@ -1,7 +1,7 @@
-#include "ServeDirectory.h"
+#include "loopback/ServeDirectory.h"
 
-#include "HttpAnswer.h"
-#include "PercentDecoding.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/PercentDecoding.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopbackServer.h"
+#include "loopback/LoopbackServer.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "TestPki.h"
+#include "loopback/TestPki.h"
 
 #include <arpa/inet.h>
 #include <openssl/bn.h>

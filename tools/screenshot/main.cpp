@@ -1,13 +1,13 @@
 // Makes the README's picture: the real window, driven through a search and an episode
 // listing against whatever API SORAMADO_API_BASE_URL names (the demo catalogue), then
 // grabbed to a PNG. Run it under a display (xvfb-run) so fonts render as a user sees them.
-#include "ApiBaseUrl.h"
-#include "AppState.h"
-#include "FeedClientSettings.h"
-#include "StderrMessageSink.h"
-#include "StderrTrafficLog.h"
-#include "Unit1.h"
-#include "VlcInstallDir.h"
+#include "app/AppState.h"
+#include "app/StderrMessageSink.h"
+#include "app/Unit1.h"
+#include "catalogue/ApiEndpoints.h"
+#include "feed/FeedClientSettings.h"
+#include "feed/StderrTrafficLog.h"
+#include "playback/VlcInstallDir.h"
 
 #include <QApplication>
 #include <QComboBox>

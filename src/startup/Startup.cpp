@@ -1,7 +1,7 @@
-#include "Startup.h"
+#include "startup/Startup.h"
 
-#include "AppError.h"
-#include "TextDecoding.h"
+#include "common/AppError.h"
+#include "common/TextDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>

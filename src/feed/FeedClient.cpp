@@ -1,10 +1,10 @@
-#include "FeedClient.h"
+#include "feed/FeedClient.h"
 
-#include "FeedBody.h"
-#include "FeedErrorKind.h"
-#include "FeedRequestError.h"
-#include "FeedTransfer.h"
-#include "RequestUrl.h"
+#include "common/FeedBody.h"
+#include "feed/FeedErrorKind.h"
+#include "feed/FeedRequestError.h"
+#include "feed/FeedTransfer.h"
+#include "feed/RequestUrl.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "FeedClientSettings.h"
+#include "feed/FeedClientSettings.h"
 
 #include <cstdlib>
 

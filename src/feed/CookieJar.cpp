@@ -1,4 +1,4 @@
-#include "CookieJar.h"
+#include "feed/CookieJar.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>

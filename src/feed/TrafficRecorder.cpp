@@ -1,6 +1,6 @@
-#include "TrafficRecorder.h"
+#include "feed/TrafficRecorder.h"
 
-#include "TrafficRecord.h"
+#include "feed/TrafficRecord.h"
 
 #include <algorithm>
 

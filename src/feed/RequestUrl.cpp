@@ -1,6 +1,6 @@
-#include "RequestUrl.h"
+#include "feed/RequestUrl.h"
 
-#include "FeedRequestError.h"
+#include "feed/FeedRequestError.h"
 
 #include <QString>
 

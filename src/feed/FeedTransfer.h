@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CookieJar.h"
-#include "CurlConnection.h"
+#include "feed/CookieJar.h"
+#include "feed/CurlConnection.h"
 
 #include <chrono>
 #include <cstddef>

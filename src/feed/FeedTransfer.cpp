@@ -1,4 +1,4 @@
-#include "FeedTransfer.h"
+#include "feed/FeedTransfer.h"
 
 #include <algorithm>
 #include <cctype>

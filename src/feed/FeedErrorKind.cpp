@@ -1,4 +1,4 @@
-#include "FeedErrorKind.h"
+#include "feed/FeedErrorKind.h"
 
 namespace soramado {
 

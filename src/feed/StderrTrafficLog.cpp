@@ -1,4 +1,4 @@
-#include "StderrTrafficLog.h"
+#include "feed/StderrTrafficLog.h"
 
 #include <cstdio>
 

@@ -7,6 +7,16 @@
 
 namespace soramado {
 
+// The radio web API's addresses, all in one place: its scheme and host, and the two feeds
+// read from it.
+
+// Scheme and host of the radio web API: SORAMADO_API_BASE_URL from the environment when set
+// and not empty, else the value built in. A trailing "/" is dropped.
+std::string ApiBaseUrl();
+
+// The new-arrivals feed, which lists the corners searched for series.
+std::string newArrivalsUrl(std::string_view apiBase);
+
 // The series feed's URL as UTF-8: `apiBase` + "/radio-api/app/v1/web/ondemand/series?site_id="
 // + site id + "&corner_site_id=" + corner site id. Each id is percent-encoded as a query
 // value, so an id from the feed cannot add parameters or change the path; plain ids

@@ -1,6 +1,6 @@
-#include "CurlConnection.h"
+#include "feed/CurlConnection.h"
 
-#include "FeedRequestError.h"
+#include "feed/FeedRequestError.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>

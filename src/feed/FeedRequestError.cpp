@@ -1,4 +1,4 @@
-#include "FeedRequestError.h"
+#include "feed/FeedRequestError.h"
 
 namespace soramado {
 

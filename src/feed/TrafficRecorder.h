@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrafficLog.h"
+#include "feed/TrafficLog.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrafficRecorder.h"
+#include "feed/TrafficRecorder.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
-#include "FeedBody.h"
+#include "common/FeedBody.h"
 
-#include "AppError.h"
-#include "TextDecoding.h"
+#include "common/AppError.h"
+#include "common/TextDecoding.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CookieJar.h"
-#include "CurlConnection.h"
-#include "FeedClientSettings.h"
-#include "FeedText.h"
-#include "TrafficLog.h"
+#include "common/FeedText.h"
+#include "feed/CookieJar.h"
+#include "feed/CurlConnection.h"
+#include "feed/FeedClientSettings.h"
+#include "feed/TrafficLog.h"
 
 #include <string_view>
 

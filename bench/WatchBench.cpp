@@ -1,12 +1,12 @@
 // One watch run with nothing new to record, against a loopback catalogue of 20,000 corners and
 // 50 subscriptions: the requests it makes and the CPU time of the thread that runs it (the
 // feeds are served by other threads; waits cost no CPU time). Prints the median of several runs.
-#include "loopback/HttpAnswer.h"
-#include "loopback/LoopbackServer.h"
-#include "loopback/TestPki.h"
 #include "cli/CliApp.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
+#include "loopback/HttpAnswer.h"
+#include "loopback/LoopbackServer.h"
+#include "loopback/TestPki.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -81,14 +81,10 @@ int main(int argc, char** argv) {
     bool peerRan = true;
     for (int round = 0; round < kRounds; ++round) {
         timeRuns(perRound, searchTimes, [&] {
-            std::vector<soramado::SeriesRow> rows;
-            soramado::searchSeries(cornersText, keyword, rows);
-            seriesRows = rows.size();
+            seriesRows = soramado::searchSeries(cornersText, keyword).rows.size();
         });
         timeRuns(perRound, listingTimes, [&] {
-            std::vector<soramado::EpisodeRow> rows;
-            soramado::listEpisodes(episodesText, rows);
-            episodeRows = rows.size();
+            episodeRows = soramado::listEpisodes(episodesText).rows.size();
         });
         peerRan = peerRan && runPeer(python, script, feedPath, perRound, seriesRows, peerTimes);
     }

@@ -64,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Listing actual;
     actual.kind = runExpecting(
         {"EJsonReaderException", "EInvalidCast", "EDateTimeException", "EConvertError", "ERangeError"},
-        [&] { listEpisodes(feed, actual.rows); });
+        [&] {
+            EpisodeListResult listed = listEpisodes(feed);
+            actual.rows = std::move(listed.rows);
+            if (listed.error) throw *listed.error;
+        });
     for (const EpisodeRow& row : actual.rows)
         check(!row.durationSeconds || *row.durationSeconds >= 0, "negative duration");
 

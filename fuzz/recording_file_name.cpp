@@ -10,11 +10,11 @@ using namespace soramado::fuzz;
 
 namespace {
 
-// What a file name may not hold here: the characters Windows refuses, "/" above all, and
-// the C0 and C1 controls.
+// What a file name may not hold here: the characters Windows refuses, "/" above all, the C0
+// and C1 controls, and the bidirectional controls.
 bool isForbidden(char32_t c) {
     return std::u32string_view(U"\\/:*?\"<>|").find(c) != std::u32string_view::npos || c < 0x20 || c == 0x7f ||
-           (c >= 0x80 && c < 0xa0);
+           (c >= 0x80 && c < 0xa0) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 }  // namespace
@@ -30,17 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(file.startsWith(u'-'), "\"./\" in front of a name that needs none", show(name));
     }
     check(!name.startsWith(u'-'), "name starts with \"-\"", show(name));
+    check(!file.startsWith(u'.'), "hidden or special name", show(name));
     check(file.endsWith(QStringLiteral(".m4a")), "name does not end in .m4a", show(name));
     check(QFile::encodeName(file).size() <= kMaxFileNameBytes, "name too long for the file system");
     const QList<uint> points = file.toUcs4();
     for (uint c : points) check(!isForbidden(c), "name holds a forbidden character", show(name));
 
     // The name is the title's longest whole-character prefix that fits, with each forbidden
-    // character made "_".
+    // character (and each leading dot) made "_"; "_" alone for an empty title.
     QString full;
-    for (char32_t c : title.toUcs4()) full += isForbidden(c) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+    bool leading = true;
+    for (char32_t c : title.toUcs4()) {
+        leading = leading && c == U'.';
+        full += isForbidden(c) || leading ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+    }
     const QString stem = file.chopped(4);
-    check(stem.isEmpty() || full.startsWith(stem), "name is not taken from the title", show(name));
+    if (title.isEmpty()) check(stem == QStringLiteral("_"), "empty title without \"_\"", show(name));
+    else check(full.startsWith(stem), "name is not taken from the title", show(name));
     if (stem.size() < full.size()) {
         const qsizetype next = full.at(stem.size()).isHighSurrogate() ? 2 : 1;
         check(QFile::encodeName(stem + full.mid(stem.size(), next) + QStringLiteral(".m4a")).size() > kMaxFileNameBytes,

@@ -75,7 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Listing actual;
     actual.kind = runExpecting({"EJsonReaderException", "EInvalidCast", "ERegularExpressionError"},
-                               [&] { searchSeries(feed, keyword, actual.rows); });
+                               [&] {
+                                   SeriesSearchResult found = searchSeries(feed, keyword);
+                                   actual.rows = std::move(found.rows);
+                                   if (found.error) throw *found.error;
+                               });
 
     static simdjson::dom::parser parser;
     const RootArray corners = rootArray(parser, feed, "corners");

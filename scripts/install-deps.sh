@@ -20,6 +20,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file procps
   systemd
+  at-spi2-core dbus-daemon python3-pyatspi xdotool
 )
 
 mode=${1:-run}

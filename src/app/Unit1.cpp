@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/HandlerGuard.h"
+#include "app/ScreenReaderSupport.h"
 #include "catalogue/ApiEndpoints.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/SeriesSearch.h"
@@ -11,15 +12,18 @@
 #include "common/MessageSink.h"
 #include "feed/FeedClient.h"
 #include "feed/FeedRequestError.h"
+#include "playback/AudioCheck.h"
 #include "playback/Countdown.h"
+#include "playback/RecordingFileName.h"
 #include "playback/RecordingThread.h"
+#include "playback/StreamUrl.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
 #include "playback/VlcPlayer.h"
 #include "startup/Startup.h"
 
 #include <QDir>
-#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -62,6 +66,7 @@ int selectedRow(const QListWidget* list) {
 void setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
+    speakWithValue(label);
 }
 
 TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
@@ -115,27 +120,38 @@ void TForm1::wireHandlers() {
     auto guarded = [this, &messages](void (TForm1::*handler)()) {
         return [this, &messages, handler] { runHandler(messages, [this, handler] { (this->*handler)(); }); };
     };
-    connect(ui->Filter, &QPushButton::clicked, this, guarded(&TForm1::FilterClick));
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
     connect(ui->ListBox2, &QListWidget::itemDoubleClicked, this, guarded(&TForm1::ListBox2DblClick));
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, guarded(&TForm1::ListBox1DblClick));
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
-    // Enter on a list row does what a double-click does, for keyboard and screen-reader users.
-    ui->ListBox1->installEventFilter(this);
-    ui->ListBox2->installEventFilter(this);
+    wireKeyboard();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == ui->ListBox1) emit ui->ListBox1->itemDoubleClicked(ui->ListBox1->currentItem());
-            if (watched == ui->ListBox2) emit ui->ListBox2->itemDoubleClicked(ui->ListBox2->currentItem());
-            if (watched == ui->ListBox1 || watched == ui->ListBox2) return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+// Enter does what a click or a double-click does. Results that arrive after a keyboard
+// action take the focus, which is how a screen reader user hears of them; after the mouse,
+// the focus stays where the user put it.
+void TForm1::wireKeyboard() {
+    MessageSink& messages = *env_.messages;
+    auto run = [&messages](const std::function<void()>& handler) { runHandler(messages, handler); };
+
+    auto* pointer = new PointerClickWatch(ui->Filter);
+    connect(ui->Filter, &QPushButton::clicked, this, [this, pointer, run] {
+        const bool byPointer = pointer->clickedByPointer();
+        const bool listed = refillsWithRows(ui->ListBox2, [&] { run([this] { FilterClick(); }); });
+        if (listed && !byPointer) focusFirstRow(ui->ListBox2);
+    });
+    onEnterKey(ui->Filter, [this] { ui->Filter->click(); });
+    connect(ui->ComboBox1->lineEdit(), &QLineEdit::returnPressed, ui->Filter, &QPushButton::click);
+    onEnterKey(ui->ListBox2, [this, run] {
+        if (chooseCurrentRow(ui->ListBox2) < 0) return;
+        if (refillsWithRows(ui->ListBox1, [&] { run([this] { ListBox2DblClick(); }); })) focusFirstRow(ui->ListBox1);
+    });
+    onEnterKey(ui->ListBox1, [this, run] {
+        if (chooseCurrentRow(ui->ListBox1) < 0) return;
+        run([this] { ListBox1DblClick(); });
+    });
+    labelComboBox(ui->ComboBox1);
 }
 
 // --- Start-up -----------------------------------------------------------------------------
@@ -186,15 +202,12 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    std::vector<SeriesRow> rows;
-    try {
-        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), rows);
-    } catch (...) {
-        showSeriesRows(rows);
-        throw;
-    }
-    showSeriesRows(rows);
+    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText());
+    showSeriesRows(found.rows);
+    if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
+    // Screen readers read the count with the list.
+    ui->ListBox2->setAccessibleDescription(ui->Label8->accessibleName());
     IdHTTP1->Disconnect();
 }
 
@@ -218,14 +231,9 @@ void TForm1::Button1Click() {
     if (!fetched) return;
     state_.EpisodesText = std::move(*fetched);
     ui->ListBox1->clear();
-    std::vector<EpisodeRow> rows;
-    try {
-        listEpisodes(state_.EpisodesText, rows);
-    } catch (...) {
-        showEpisodeRows(rows);
-        throw;
-    }
-    showEpisodeRows(rows);
+    const EpisodeListResult listed = listEpisodes(state_.EpisodesText);
+    showEpisodeRows(listed.rows);
+    if (listed.error) throw *listed.error;
     IdHTTP1->Disconnect();
 }
 
@@ -263,6 +271,12 @@ void TForm1::ListBox1DblClick() {
     const std::int32_t duration = state_.EpisodeDurations[i].value_or(state_.DurationSeconds);
     setCaption(ui->Label2, QString::number(duration));
     setProgressMax(duration);
+    // One check for every mode: an address from the feed reaches no program unless it is a
+    // plain http(s) URL.
+    if (!isPlayableStreamUrl(state_.CurrentUrl)) {
+        env_.messages->showMessage(unplayableStreamMessage(state_.CurrentTitle));
+        return;
+    }
 
     if (ui->RadioButton3->isChecked()) startRecording();
     else if (ui->RadioButton2->isChecked()) startFfplay();
@@ -275,6 +289,14 @@ void TForm1::startRecording() {
     ui->ActivityIndicator1->setAnimate(true);
     ui->ActivityIndicator1->setVisible(true);
 
+    RecordingRequest request;
+    request.ffmpegPath = state_.FfmpegPath;
+    request.ffprobePath = ffprobeBeside(state_.FfmpegPath);
+    request.streamUrl = state_.CurrentUrl;
+    request.directory = QDir::currentPath();
+    request.fileName = recordingFileName(state_.CurrentTitle);
+    request.tags = {{QStringLiteral("title"), state_.CurrentTitle}};
+
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.
     QPointer<TForm1> self(this);
@@ -284,18 +306,20 @@ void TForm1::startRecording() {
             if (self) self->env_.messages->showMessage(QStringLiteral("exec error"));
         }, Qt::QueuedConnection);
     };
-    callbacks.finished = [self] {
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self) self->recordingEnded();
+    callbacks.finished = [self, title = state_.CurrentTitle](const RecordingOutcome& outcome) {
+        QMetaObject::invokeMethod(qApp, [self, title, outcome] {
+            if (self) self->recordingEnded(title, outcome);
         }, Qt::QueuedConnection);
     };
-    StartRecordingThread(state_.FfmpegPath, state_.RecordArgs, std::move(callbacks));
+    StartRecordingThread(std::move(request), std::move(callbacks));
 }
 
-void TForm1::recordingEnded() {
+void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcome) {
     setCaption(ui->Label9, QString());
     ui->ActivityIndicator1->setAnimate(false);
     ui->ActivityIndicator1->setVisible(false);
+    if (outcome.status != RecordingOutcome::Status::Recorded)
+        env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
 }
 
 void TForm1::startFfplay() {

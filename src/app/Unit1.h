@@ -23,6 +23,7 @@ class FeedClient;
 class FeedText;
 struct SeriesRow;
 struct EpisodeRow;
+struct RecordingOutcome;
 
 // The main window. Its handlers read the controls, hand the values to the catalogue and
 // playback code, and write the results back; they may throw, and the connections made in
@@ -44,15 +45,13 @@ public:
 
     QTimer* timer() { return &Timer1; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void CheckVlcInstalled();
     void LoadKeywords();
     void DiscoverFfmpeg();
 
     void wireHandlers();
+    void wireKeyboard();
     std::optional<FeedText> fetchFeed(const std::string& url);
     void showSeriesRows(const std::vector<SeriesRow>& rows);
     void showEpisodeRows(const std::vector<EpisodeRow>& rows);
@@ -60,7 +59,8 @@ private:
     void startRecording();
     void startFfplay();
     void startVlc();
-    void recordingEnded();
+    // A recording's end: the indicators stop; a recording that was not kept is reported.
+    void recordingEnded(const QString& title, const RecordingOutcome& outcome);
 
     AppState& state_;
     FormEnvironment env_;

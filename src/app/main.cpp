@@ -3,10 +3,8 @@
 #include "app/QtMessageSink.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
-#include "catalogue/ApiEndpoints.h"
-#include "feed/FeedClientSettings.h"
 #include "feed/StderrTrafficLog.h"
-#include "playback/VlcInstallDir.h"
+#include "startup/SystemEnvironment.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -61,12 +59,9 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     soramado::StderrTrafficLog trafficLog;
-    soramado::FormEnvironment environment;
+    soramado::FormEnvironment environment(soramado::systemEnvironment());
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
-    environment.apiBaseUrl = soramado::ApiBaseUrl();
-    environment.feedSettings = soramado::FeedClientSettings::fromEnvironment();
-    environment.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
 
     // Nothing is kept between runs: the state starts from its initial values every time.

@@ -2,6 +2,7 @@
 
 #include "catalogue/EpisodeDuration.h"
 #include "catalogue/FeedReader.h"
+#include "common/AppError.h"
 #include "common/TextDecoding.h"
 
 namespace soramado {
@@ -46,9 +47,7 @@ EpisodeRow readEpisode(FeedReader& reader, simdjson::ondemand::object episode) {
     return row;
 }
 
-}  // namespace
-
-void listEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows) {
+void walkEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows) {
     FeedReader reader(feed);
     auto episodes = reader.rootArray("episodes");
     if (!episodes) return;
@@ -56,6 +55,18 @@ void listEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows) {
         auto element = reader.take(std::move(elementResult));
         if (auto episode = reader.objectOf(element)) rows.push_back(readEpisode(reader, *episode));
     }
+}
+
+}  // namespace
+
+EpisodeListResult listEpisodes(const FeedText& feed) {
+    EpisodeListResult result;
+    try {
+        walkEpisodes(feed, result.rows);
+    } catch (const AppError& error) {
+        result.error = error;
+    }
+    return result;
 }
 
 }  // namespace soramado

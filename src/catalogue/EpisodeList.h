@@ -1,12 +1,12 @@
 #pragma once
 
+#include "catalogue/WalkResult.h"
 #include "common/FeedText.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace soramado {
 
@@ -19,10 +19,12 @@ struct EpisodeRow {
     std::optional<int32_t> durationSeconds;  // from aa_contents_id, when the episode has one
 };
 
-// Appends one row per object in the `episodes` array of a series feed, in feed order.
-// Members are picked by exact name in any order (the last of a doubled name wins), a missing
-// one reads as empty text, containers and elements that are no objects are passed over.
-// Throws AppError; `rows` then holds the episodes read before the error.
-void listEpisodes(const FeedText& feed, std::vector<EpisodeRow>& rows);
+using EpisodeListResult = WalkResult<EpisodeRow>;
+
+// One row per object in the `episodes` array of a series feed, in feed order. Members are
+// picked by exact name in any order (the last of a doubled name wins), a missing one reads
+// as empty text, containers and elements that are no objects are passed over. A feed error
+// ends the walk: the result then holds the episodes read before it, and the error.
+EpisodeListResult listEpisodes(const FeedText& feed);
 
 }  // namespace soramado

@@ -1,21 +1,13 @@
 #include "catalogue/FeedReader.h"
 
 #include "common/AppError.h"
+#include "common/AsciiText.h"
 
 namespace soramado {
 
 using simdjson::ondemand::json_type;
 
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? followed by nothing but white space.
 bool isJsonNumber(std::string_view token) {
@@ -60,7 +52,7 @@ std::optional<simdjson::ondemand::array> FeedReader::rootArray(std::string_view 
     auto root = take(document_.get_object());
     for (auto memberResult : root) {
         auto member = take(std::move(memberResult));
-        if (!equalsIgnoringAsciiCase(take(member.unescaped_key()), name)) continue;
+        if (!ascii::equalsIgnoringCase(take(member.unescaped_key()), name)) continue;
         auto& value = member.value();
         if (typeOf(value) != json_type::array) return std::nullopt;
         return take(value.get_array());

@@ -3,6 +3,7 @@
 #include "catalogue/FeedReader.h"
 #include "catalogue/KeywordMatcher.h"
 #include "catalogue/Utf8ToUtf16.h"
+#include "common/AppError.h"
 #include "common/TextDecoding.h"
 
 #include <memory>
@@ -91,13 +92,7 @@ private:
     QString cornerSiteId_;
 };
 
-}  // namespace
-
-void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows) {
-    searchSeriesMatchingAny(feed, QStringList{keyword}, rows);
-}
-
-void searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords, std::vector<SeriesRow>& rows) {
+void walkCorners(const FeedText& feed, const QStringList& keywords, std::vector<SeriesRow>& rows) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
@@ -110,6 +105,22 @@ void searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords, 
         // Only objects are corners; anything else is passed over.
         if (auto corner = reader.objectOf(element)) walk.walk(*corner);
     }
+}
+
+}  // namespace
+
+SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword) {
+    return searchSeriesMatchingAny(feed, QStringList{keyword});
+}
+
+SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords) {
+    SeriesSearchResult result;
+    try {
+        walkCorners(feed, keywords, result.rows);
+    } catch (const AppError& error) {
+        result.error = error;
+    }
+    return result;
 }
 
 }  // namespace soramado

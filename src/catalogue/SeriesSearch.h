@@ -1,11 +1,10 @@
 #pragma once
 
+#include "catalogue/WalkResult.h"
 #include "common/FeedText.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <vector>
 
 namespace soramado {
 
@@ -15,14 +14,17 @@ struct SeriesRow {
     QString cornerSiteId;
 };
 
-// Walks the `corners` of the kept new-arrivals text and appends every series whose title
-// matches `keyword` (see KeywordMatcher) to `rows`, in feed order. Corner members are taken by
-// position in turns of eight: 2 is the title, 7 the site id, 8 the corner site id.
-// Throws AppError; `rows` then holds every series listed before the error, each with its ids.
-void searchSeries(const FeedText& feed, const QString& keyword, std::vector<SeriesRow>& rows);
+using SeriesSearchResult = WalkResult<SeriesRow>;
+
+// Walks the `corners` of the kept new-arrivals text and lists every series whose title
+// matches `keyword` (see KeywordMatcher), in feed order. Corner members are taken by position
+// in turns of eight: 2 is the title, 7 the site id, 8 the corner site id. A feed or keyword
+// error ends the walk: the result then holds every series listed before it, each with its
+// ids, and the error.
+SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword);
 
 // The same walk in one pass for several keywords: a series is listed once, in feed order,
 // when any of them matches its title. Errors as for searchSeries.
-void searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords, std::vector<SeriesRow>& rows);
+SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords);
 
 }  // namespace soramado

@@ -28,14 +28,9 @@ void checkKeyword(const QString& keyword) {
 
 std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword) {
     checkKeyword(keyword);
-    std::vector<SeriesRow> rows;
-    const FeedText& feed = session.newArrivals();
-    try {
-        searchSeries(feed, keyword, rows);
-    } catch (const AppError& error) {
-        failFeed(error);
-    }
-    return rows;
+    SeriesSearchResult found = searchSeries(session.newArrivals(), keyword);
+    if (found.error) failFeed(*found.error);
+    return std::move(found.rows);
 }
 
 SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const QString& cornerSiteId) {
@@ -46,13 +41,9 @@ SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const 
 }
 
 std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series) {
-    const FeedText feed = session.series(series.siteId, series.cornerSiteId);
-    std::vector<EpisodeRow> rows;
-    try {
-        listEpisodes(feed, rows);
-    } catch (const AppError& error) {
-        failFeed(error);
-    }
+    EpisodeListResult listed = listEpisodes(session.series(series.siteId, series.cornerSiteId));
+    if (listed.error) failFeed(*listed.error);
+    std::vector<EpisodeRow>& rows = listed.rows;
     std::vector<CatalogueEpisode> episodes;
     episodes.reserve(rows.size());
     for (EpisodeRow& row : rows) {

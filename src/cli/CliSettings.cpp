@@ -1,10 +1,10 @@
 #include "cli/CliContext.h"
 
-#include "catalogue/ApiEndpoints.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "library/XdgPaths.h"
 #include "startup/Startup.h"
+#include "startup/SystemEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,12 +22,13 @@ QString executableIn(const QString& dir, const QString& program) {
 
 CliSettings CliSettings::fromEnvironment() {
     CliSettings settings;
-    settings.apiBaseUrl = ApiBaseUrl();
-    settings.feedSettings = FeedClientSettings::fromEnvironment();
+    const SystemEnvironment system = systemEnvironment();
+    settings.apiBaseUrl = system.apiBaseUrl;
+    settings.feedSettings = system.feedSettings;
     // The window's discovery: /usr/bin, else the folder named in ffmpegdir.txt here.
     try {
         const FfmpegLocation found =
-            locateFfmpeg(QStringLiteral("/usr/bin"), QDir::current().filePath(QStringLiteral("ffmpegdir.txt")));
+            locateFfmpeg(system.defaultFfmpegDir, QDir(system.workDir).filePath(QStringLiteral("ffmpegdir.txt")));
         if (!found.missing) {
             settings.ffmpegPath = found.ffmpegPath;
             settings.ffprobePath = executableIn(QFileInfo(found.ffmpegPath).path(), QStringLiteral("ffprobe"));

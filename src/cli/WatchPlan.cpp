@@ -12,14 +12,9 @@ namespace soramado::cli {
 
 WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringList& keywords, bool noteSeen) {
     WatchPlan plan;
-    std::vector<SeriesRow> rows;
-    try {
-        searchSeriesMatchingAny(session.newArrivals(), keywords, rows);
-    } catch (const CliFailure&) {
-        throw;
-    } catch (const AppError& error) {
-        throw CliFailure(ExitCode::FeedFailure, error.message());
-    }
+    SeriesSearchResult found = searchSeriesMatchingAny(session.newArrivals(), keywords);
+    if (found.error) throw CliFailure(ExitCode::FeedFailure, found.error->message());
+    std::vector<SeriesRow>& rows = found.rows;
     // The feed may list a series under several corners; it is fetched once.
     std::set<std::pair<QString, QString>> seenSeries;
     for (SeriesRow& row : rows)

@@ -1,5 +1,7 @@
 #include "feed/CookieJar.h"
 
+#include "common/AsciiText.h"
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
@@ -13,19 +15,6 @@
 namespace soramado {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool hasControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
@@ -92,8 +81,8 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
     if (equals == std::string_view::npos) return;
 
     Cookie cookie;
-    cookie.name = std::string(trim(pair.substr(0, equals)));
-    cookie.value = std::string(trim(pair.substr(equals + 1)));
+    cookie.name = std::string(ascii::trimBlanks(pair.substr(0, equals)));
+    cookie.value = std::string(ascii::trimBlanks(pair.substr(equals + 1)));
     if (cookie.name.empty()) return;
     cookie.created = now;
 
@@ -108,8 +97,8 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
         const std::string_view attribute = attributes.substr(0, end);
         attributes = end == std::string_view::npos ? std::string_view() : attributes.substr(end + 1);
         const auto eq = attribute.find('=');
-        const std::string name = lowerCase(trim(attribute.substr(0, eq)));
-        const std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(attribute.substr(eq + 1));
+        const std::string name = ascii::lowerCase(ascii::trimBlanks(attribute.substr(0, eq)));
+        const std::string_view value = eq == std::string_view::npos ? std::string_view() : ascii::trimBlanks(attribute.substr(eq + 1));
         if (name == "expires") {
             const time_t when = curl_getdate(std::string(value).c_str(), nullptr);
             if (when != -1) expires = expiryAt(now, when);
@@ -118,7 +107,7 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
         } else if (name == "domain") {
             std::string_view bare = value;
             if (bare.starts_with('.')) bare.remove_prefix(1);
-            domain = lowerCase(bare);
+            domain = ascii::lowerCase(bare);
         } else if (name == "path") {
             path = std::string(value);
         } else if (name == "secure") {

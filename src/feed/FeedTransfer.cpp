@@ -1,28 +1,10 @@
 #include "feed/FeedTransfer.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/AsciiText.h"
+
 #include <charconv>
 
 namespace soramado {
-
-namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 FeedTransfer::FeedTransfer(CurlConnection& connection, CookieJar& cookies, CookieJar::Site site, Limits limits)
     : connection_(connection), cookies_(cookies), site_(std::move(site)), limits_(limits) {}
@@ -68,7 +50,7 @@ void FeedTransfer::headerLine(std::string_view line) {
         headComplete_ = false;
         return;
     }
-    if (trim(line).empty()) {
+    if (ascii::trimBlanksAndLineEnd(line).empty()) {
         const bool interim = status_ / 100 == 1 && status_ != 101;
         if (!interim) {
             headComplete_ = true;
@@ -76,7 +58,8 @@ void FeedTransfer::headerLine(std::string_view line) {
         }
         return;
     }
-    if (startsWithIgnoringCase(line, "set-cookie:")) cookies_.store(trim(line.substr(11)), site_);
+    if (ascii::startsWithIgnoringCase(line, "set-cookie:"))
+        cookies_.store(ascii::trimBlanksAndLineEnd(line.substr(11)), site_);
 }
 
 int FeedTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

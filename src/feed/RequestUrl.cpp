@@ -1,5 +1,6 @@
 #include "feed/RequestUrl.h"
 
+#include "common/AsciiText.h"
 #include "feed/FeedRequestError.h"
 
 #include <QString>
@@ -13,13 +14,6 @@ namespace {
 
 [[noreturn]] void refuse(const char* kind, const std::string& url, const char* why) {
     throw FeedRequestError(kind, QString::fromStdString(url) + QStringLiteral(": ") + QString::fromLatin1(why));
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 bool validPort(std::string_view port) {
@@ -46,7 +40,7 @@ RequestUrl RequestUrl::parse(std::string_view url) {
 
     const auto schemeEnd = ascii.find("://");
     if (schemeEnd == std::string::npos) refuse("EIdURIException", ascii, "no scheme");
-    if (lowerCase(std::string_view(ascii).substr(0, schemeEnd)) != "https")
+    if (ascii::lowerCase(std::string_view(ascii).substr(0, schemeEnd)) != "https")
         refuse("EIdUnknownProtocol", ascii, "only https is fetched");
 
     const std::string_view rest = std::string_view(ascii).substr(schemeEnd + 3);
@@ -64,7 +58,7 @@ RequestUrl RequestUrl::parse(std::string_view url) {
 
     RequestUrl parsed;
     parsed.origin = "https://" + std::string(authority);
-    parsed.host = lowerCase(host);
+    parsed.host = ascii::lowerCase(host);
     if (target.empty() || target.front() == '?') parsed.target = "/";
     parsed.target += target;
     return parsed;

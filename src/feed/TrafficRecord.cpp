@@ -1,9 +1,8 @@
 #include "feed/TrafficRecord.h"
 
-#include <QLocale>
+#include "common/AsciiText.h"
 
-#include <algorithm>
-#include <cctype>
+#include <QLocale>
 
 namespace soramado::traffic {
 
@@ -18,10 +17,8 @@ QString timestamp(const QDateTime& when) {
 bool isCookieField(std::string_view line) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return false;
-    std::string name(line.substr(0, colon));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name == "cookie" || name == "set-cookie";
+    const std::string_view name = line.substr(0, colon);
+    return ascii::equalsIgnoringCase(name, "cookie") || ascii::equalsIgnoringCase(name, "set-cookie");
 }
 
 }  // namespace

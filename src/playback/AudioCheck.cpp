@@ -1,13 +1,17 @@
 #include "playback/AudioCheck.h"
 
-#include "playback/ChildProcess.h"
+#include "common/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace soramado {
 namespace {
@@ -107,29 +111,30 @@ AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
     // ffprobe forgives a file cut short by a few bytes; the box reading does not.
     const AudioCheck boxes = readMp4Audio(file);
     if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
-    ChildProcess ffprobe(ffprobePath,
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                          QStringLiteral("a"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=codec_type:format=duration"), QStringLiteral("-of"),
-                          QStringLiteral("default=noprint_wrappers=1"), file},
-                         ChildProcess::Input::Null, ChildProcess::Output::Lines);
-    if (!ffprobe.started()) return boxes;
+    std::vector<std::string> argv{QFile::encodeName(ffprobePath).toStdString(), "-v", "error", "-select_streams", "a",
+                                  "-show_entries", "stream=codec_type:format=duration", "-of",
+                                  "default=noprint_wrappers=1", QFile::encodeName(file).toStdString()};
     bool audio = false;
     std::optional<double> seconds;
     QByteArray lastError;
-    const ChildExit end = ffprobe.readLinesAndWait(
-        {[&](const QByteArray& line) {
-             if (line == "codec_type=audio") audio = true;
-             bool ok = false;
-             if (line.startsWith("duration=")) {
-                 const double value = line.mid(9).toDouble(&ok);
-                 if (ok) seconds = value;
-             }
-         },
-         [&](const QByteArray& line) {
-             if (!line.trimmed().isEmpty()) lastError = line.trimmed();
-         }});
-    if (!end.exited || end.code != 0)
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) {
+        if (line == "codec_type=audio") audio = true;
+        if (line.starts_with("duration=")) {
+            bool ok = false;
+            const double value = QByteArray(line.data() + 9, qsizetype(line.size() - 9)).toDouble(&ok);
+            if (ok) seconds = value;
+        }
+    };
+    options.errorLine = [&](std::string_view line) {
+        const QByteArray text = QByteArray(line.data(), qsizetype(line.size())).trimmed();
+        if (!text.isEmpty()) lastError = text;
+    };
+    // Reading the headers of a local file takes moments; a stuck ffprobe must not hold the recording.
+    options.timeLimit = std::chrono::minutes(2);
+    const ChildResult end = runChild(argv, options);
+    if (end.outcome == ChildResult::Outcome::NotStarted) return boxes;
+    if (end.outcome != ChildResult::Outcome::Exited || end.exitCode != 0)
         return noAudio(QStringLiteral("ffprobe cannot read the file: %1").arg(QString::fromUtf8(lastError)));
     if (!audio || !seconds || *seconds <= 0) return noAudio(QStringLiteral("the file holds no audio"));
     return {true, *seconds, {}};

@@ -1,7 +1,7 @@
 #include "playback/Recording.h"
 
+#include "common/ChildProcess.h"
 #include "playback/AudioCheck.h"
-#include "playback/ChildProcess.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
 
@@ -15,8 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace soramado {
 namespace {
@@ -121,7 +124,7 @@ QString moveIntoPlace(const TemporaryRecording& temp, const QString& directory, 
 class FfmpegLog {
 public:
     void add(const QByteArray& raw) {
-        static const QRegularExpression line(QStringLiteral(R"(^(?:\[([\w-]+) @ 0x[0-9a-fA-F]+\] )?\[(\w+)\] (.*)$)"));
+        static const QRegularExpression line(QStringLiteral(R"(^(?:\[([^\]]+?) @ 0x[0-9a-fA-F]+\] )?\[(\w+)\] (.*)$)"));
         const QString text = QString::fromUtf8(raw).trimmed();
         if (text.isEmpty()) return;
         const QRegularExpressionMatch m = line.match(text);
@@ -192,8 +195,10 @@ RecordingOutcome recordStream(const RecordingRequest& request,
                               const std::atomic_bool* stop) {
     // "./" may guard a name from reading as an option; here the name is always in a path.
     const QString name = request.fileName.section(u'/', -1);
-    const QString directory = QDir(request.directory.isEmpty() ? QStringLiteral(".") : request.directory).absolutePath();
+    const QString directory =
+        QDir(request.directory.isEmpty() ? QStringLiteral(".") : request.directory).absolutePath();
     const QString finalPath = QDir(directory).filePath(name);
+    const auto fail = [&](const QString& reason) { return ended(Status::Failed, finalPath, reason); };
     if (!isPlayableStreamUrl(request.streamUrl))
         return ended(Status::NotStarted, finalPath, QStringLiteral("the stream address is not an http or https URL"));
     if (!name.endsWith(kExtension) || name.startsWith(u'.') || name.contains(u'\\'))
@@ -207,46 +212,50 @@ RecordingOutcome recordStream(const RecordingRequest& request,
 
     const QStringList args =
         recordArgs(request.streamUrl, request.tags, temp.path(), request.ioTimeout, bool(onProgress));
-    ChildProcess ffmpeg(request.ffmpegPath, args, ChildProcess::Input::Null, ChildProcess::Output::Lines);
-    if (!ffmpeg.started()) {
+    std::vector<std::string> argv{QFile::encodeName(request.ffmpegPath).toStdString()};
+    for (const QString& arg : args) argv.push_back(QFile::encodeName(arg).toStdString());
+    FfmpegLog log;
+    ProgressReader progress(onProgress);
+    const auto stopRequested = [stop] { return stop != nullptr && stop->load(); };
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) { progress.add(QByteArray(line.data(), qsizetype(line.size()))); };
+    options.errorLine = [&](std::string_view line) { log.add(QByteArray(line.data(), qsizetype(line.size()))); };
+    // Once part of the stream is lost the file will not be kept: ffmpeg need not go on, and
+    // with a stream that stopped answering it would wait out every later segment in turn.
+    options.stopRequested = [&] { return stopRequested() || !log.lostPart().isEmpty(); };
+    const ChildResult exit = runChild(argv, options);
+    if (exit.outcome == ChildResult::Outcome::NotStarted) {
         RecordingOutcome outcome = ended(Status::NotStarted, finalPath, QStringLiteral("ffmpeg cannot be started"));
         outcome.execError = true;
         return outcome;
     }
-    FfmpegLog log;
-    ProgressReader progress(onProgress);
-    const auto stopRequested = [stop] { return stop != nullptr && stop->load(); };
-    // Once part of the stream is lost the file will not be kept: ffmpeg need not go on, and
-    // with a stream that stopped answering it would wait out every later segment in turn.
-    const ChildExit exit = ffmpeg.readLinesAndWait(
-        {[&](const QByteArray& line) { progress.add(line); }, [&](const QByteArray& line) { log.add(line); }},
-        [&] { return stopRequested() || !log.lostPart().isEmpty(); });
 
     if (stopRequested()) return ended(Status::Stopped, finalPath, QStringLiteral("stopped"));
     if (!log.lostPart().isEmpty())
-        return ended(Status::Failed, finalPath, QStringLiteral("ffmpeg lost part of the stream: %1").arg(log.lostPart()));
+        return fail(QStringLiteral("ffmpeg lost part of the stream: %1").arg(log.lostPart()));
     const QString lastLine = log.lastLine().isEmpty() ? QString() : QStringLiteral(": ") + log.lastLine();
-    if (!exit.exited)
-        return ended(Status::Failed, finalPath, QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.signal).arg(lastLine));
-    if (exit.code != 0)
-        return ended(Status::Failed, finalPath, QStringLiteral("ffmpeg exited with status %1%2").arg(exit.code).arg(lastLine));
+    if (exit.outcome != ChildResult::Outcome::Exited) return fail(QStringLiteral("ffmpeg was stopped%1").arg(lastLine));
+    // The runner gives 128 + the signal for a child that a signal ended.
+    if (exit.exitCode > 128 && exit.exitCode <= 128 + 64)
+        return fail(QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.exitCode - 128).arg(lastLine));
+    if (exit.exitCode != 0)
+        return fail(QStringLiteral("ffmpeg exited with status %1%2").arg(exit.exitCode).arg(lastLine));
     if (!temp.stillOurs())
-        return ended(Status::Failed, finalPath, QStringLiteral("the temporary file was replaced while recording"));
+        return fail(QStringLiteral("the temporary file was replaced while recording"));
     if (const int error = temp.flush(); error != 0)
-        return ended(Status::Failed, finalPath, QStringLiteral("the file cannot be written: %1").arg(systemError(error)));
+        return fail(QStringLiteral("the file cannot be written: %1").arg(systemError(error)));
 
     const AudioCheck audio = checkRecordedAudio(temp.path(), request.ffprobePath);
-    if (!audio.holdsAudio) return ended(Status::Failed, finalPath, audio.problem + lastLine);
+    if (!audio.holdsAudio) return fail(audio.problem + lastLine);
     if (request.expectedSeconds && std::abs(audio.seconds - *request.expectedSeconds) > 0.05 * *request.expectedSeconds)
-        return ended(Status::Failed, finalPath,
-                     QStringLiteral("the recording is %1 s long instead of %2 s")
-                         .arg(audio.seconds, 0, 'f', 1)
-                         .arg(*request.expectedSeconds, 0, 'f', 1));
+        return fail(QStringLiteral("the recording is %1 s long instead of %2 s")
+                        .arg(audio.seconds, 0, 'f', 1)
+                        .arg(*request.expectedSeconds, 0, 'f', 1));
 
     int error = 0;
     const QString placed = moveIntoPlace(temp, directory, stem, request.existing, error);
     if (placed.isEmpty())
-        return ended(Status::Failed, finalPath, QStringLiteral("the file cannot be put in place: %1").arg(systemError(error)));
+        return fail(QStringLiteral("the file cannot be put in place: %1").arg(systemError(error)));
     RecordingOutcome outcome = ended(Status::Recorded, placed, {});
     outcome.bytes = temp.size();
     outcome.seconds = audio.seconds;

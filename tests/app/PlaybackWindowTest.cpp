@@ -75,21 +75,30 @@ protected:
 
 TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
     useArgvDumpAsTools();
-    showWithEpisodes({{"A 1日", "A \"live\": 1/2", "http://127.0.0.1:9/a b.m3u8", 1200}}, 1200);
+    showWithEpisodes({{"A 1日", "A \"live\": 1/2", "http://127.0.0.1:9/a%20b.m3u8", 1200}}, 1200);
     WorkingDirectory cwd(work.path());
+    const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     control<QRadioButton>("RadioButton3")->click();
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
     EXPECT_EQ(state.CurrentTitle, "A \"live\": 1/2");
-    EXPECT_EQ(state.RecordArgs, recordArgs("http://127.0.0.1:9/a b.m3u8", "A \"live\": 1/2"));
+    EXPECT_EQ(state.RecordArgs, recordArgs("http://127.0.0.1:9/a%20b.m3u8", "A \"live\": 1/2"));
     waitUntilRecordingEnds();
-    EXPECT_EQ(dump.args(), state.RecordArgs);
+    // The same line, with a temporary file of the working directory as the output.
+    const QStringList args = dump.args();
+    ASSERT_EQ(args.size(), state.RecordArgs.size());
+    EXPECT_EQ(args.mid(0, args.size() - 1), state.RecordArgs.mid(0, args.size() - 1));
+    EXPECT_EQ(QFileInfo(args.last()).absolutePath(), QDir(work.path()).absolutePath());
+    EXPECT_TRUE(args.last().endsWith(".m4a") && args.last().contains("/A _live__ 1_2.part-"))
+        << args.last().toStdString();
     EXPECT_TRUE(dump.stdinWasDevNull());
     EXPECT_EQ(QFileInfo(dump.workingDirectory()).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());
     EXPECT_FALSE(control<ActivityIndicator>("ActivityIndicator1")->animate());
     EXPECT_FALSE(control<ActivityIndicator>("ActivityIndicator1")->isVisible());
     EXPECT_FALSE(window->timer()->isActive());
-    EXPECT_TRUE(messages.messages.isEmpty());
+    // The stand-in writes no sound: the end is reported and nothing is left behind.
+    EXPECT_EQ(messages.messages, QStringList{"Recording \"A \"live\": 1/2\" failed: the file holds no audio"});
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 TEST_F(PlaybackWindow, FfmpegThatCannotStartShowsExecErrorAndLeavesTheIndicatorsOn) {
@@ -115,7 +124,8 @@ TEST_F(PlaybackWindow, FfplayRunsWithTheStreamAndTheHandlerWaitsForIt) {
     control<QRadioButton>("RadioButton2")->click();
     doubleClickRow(control<QListWidget>("ListBox1"), 1);
     // The handler has returned, so ffplay has already ended.
-    EXPECT_EQ(dump.args(), (QStringList{"-loglevel", "quiet", "http://127.0.0.1:9/b.m3u8"}));
+    EXPECT_EQ(dump.args(), (QStringList{"-loglevel", "quiet", "-rw_timeout", "30000000", "-protocol_whitelist",
+                                        "http,https,tcp,tls,crypto", "http://127.0.0.1:9/b.m3u8"}));
     EXPECT_EQ(control<QLabel>("Label2")->text(), "90");
     EXPECT_FALSE(window->timer()->isActive());
     EXPECT_FALSE(state.CurrentPlayer);
@@ -239,4 +249,94 @@ TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
     EXPECT_GE(stream.segmentRequests(), 2);
     EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty())
         << messages.messages.join("\n").toStdString() << messages.errors.join("\n").toStdString();
+}
+
+// Addresses from a feed that no mode may start: each shows one message naming the episode.
+struct UnsafeAddress {
+    const char* label;
+    const char* mode;  // the radio button
+    QString url;
+};
+
+void PrintTo(const UnsafeAddress& c, std::ostream* os) {
+    *os << c.label << " in " << c.mode;
+}
+
+class PlaybackWindowUnsafeAddress : public PlaybackWindow, public ::testing::WithParamInterface<UnsafeAddress> {};
+
+TEST_P(PlaybackWindowUnsafeAddress, StartsNothingAndStopStaysHarmless) {
+    useArgvDumpAsTools();
+    StubVlcDirectory stub(StubVlcDirectory::Library::Whole, true);
+    vlcDir = stub.path();
+    showWithEpisodes({{"A", "朝の音楽", GetParam().url, 60}}, 60);
+    WorkingDirectory cwd(work.path());
+    control<QRadioButton>(GetParam().mode)->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    // Give a recording thread, had one started, time to show.
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(messages.messages,
+              QStringList{"\"朝の音楽\" was not started: its stream address is not an http or https URL"});
+    EXPECT_FALSE(dump.ran());
+    EXPECT_TRUE(stub.calls().isEmpty()) << stub.calls().join("\n").toStdString();
+    EXPECT_FALSE(state.CurrentPlayer);
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_TRUE(control<QLabel>("Label9")->text().isEmpty());
+    EXPECT_TRUE(QDir(work.path()).entryList({"*.m4a"}).isEmpty());
+
+    control<QPushButton>("Button2")->click();
+    control<QPushButton>("Button2")->click();
+    EXPECT_TRUE(messages.errors.isEmpty());
+    EXPECT_TRUE(stub.calls().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlaybackWindowUnsafeAddress,
+    ::testing::Values(UnsafeAddress{"Empty", "RadioButton1", ""},
+                      UnsafeAddress{"Empty", "RadioButton2", ""},
+                      UnsafeAddress{"Empty", "RadioButton3", ""},
+                      UnsafeAddress{"OptionLike", "RadioButton1", "-f"},
+                      UnsafeAddress{"OptionLike", "RadioButton2", "-f"},
+                      UnsafeAddress{"OptionLike", "RadioButton3", "-f"},
+                      UnsafeAddress{"CrLf", "RadioButton1", "http://127.0.0.1:9/a.m3u8\r\nX-Injected: 1"},
+                      UnsafeAddress{"CrLf", "RadioButton2", "http://127.0.0.1:9/a.m3u8\r\nX-Injected: 1"},
+                      UnsafeAddress{"CrLf", "RadioButton3", "http://127.0.0.1:9/a.m3u8\r\nX-Injected: 1"},
+                      UnsafeAddress{"TcpListen", "RadioButton2", "tcp://0.0.0.0:9000?listen=1"},
+                      UnsafeAddress{"TcpListen", "RadioButton3", "tcp://0.0.0.0:9000?listen=1"}));
+
+TEST_F(PlaybackWindow, EmptyAddressAfterAPlayingStreamLeavesItToStop) {
+    StubVlcDirectory stub(StubVlcDirectory::Library::Whole, true);
+    vlcDir = stub.path();
+    showWithEpisodes({{"A", "A", "http://127.0.0.1:9/a.m3u8", 60}, {"B", "B", "", 90}}, 90);
+    auto* list = control<QListWidget>("ListBox1");
+    doubleClickRow(list, 0);
+    ASSERT_TRUE(state.CurrentPlayer && state.CurrentPlayer->hasPlayer());
+    doubleClickRow(list, 1);
+    EXPECT_EQ(messages.messages, QStringList{"\"B\" was not started: its stream address is not an http or https URL"});
+    EXPECT_EQ(stub.calls().filter("libvlc_media_new_location").size(), 1);
+    control<QPushButton>("Button2")->click();
+    EXPECT_FALSE(state.CurrentPlayer);
+    EXPECT_EQ(stub.calls().filter("libvlc_media_player_stop").size(), 1);
+}
+
+TEST_F(PlaybackWindow, FailedRecordingIsReportedAndTheEarlierFileKept) {
+    LoopbackHls stream(8, 2);
+    stream.removeSegmentsFrom(2);
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    showWithEpisodes({{"T", "T", stream.playlistUrl(), 8}}, 8);
+    WorkingDirectory cwd(work.path());
+    writeWorkFile("T.m4a", "an earlier recording");
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitUntilRecordingEnds();
+
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.first().startsWith("Recording \"T\" failed: ffmpeg lost part of the stream: "))
+        << messages.messages.first().toStdString();
+    EXPECT_FALSE(control<ActivityIndicator>("ActivityIndicator1")->isVisible());
+    QFile kept(work.filePath("T.m4a"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "an earlier recording");
+    EXPECT_EQ(QDir(work.path()).entryList({"*.m4a"}), QStringList{"T.m4a"});
 }

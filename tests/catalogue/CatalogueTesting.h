@@ -1,13 +1,16 @@
 #pragma once
 
+#include "catalogue/WalkResult.h"
 #include "common/AppError.h"
 #include "common/FeedText.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // gtest prints QStrings as text instead of bytes.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -33,6 +36,19 @@ std::optional<Failure> failureOf(Work&& work) {
         return Failure{error.kind(), error.message()};
     }
     return std::nullopt;
+}
+
+// The error a walk ended with, if any.
+inline std::optional<Failure> errorOf(const std::optional<AppError>& error) {
+    if (!error) return std::nullopt;
+    return Failure{error->kind(), error->message()};
+}
+
+// The rows of a walk that must end without an error.
+template <typename Row>
+std::vector<Row> rowsOf(WalkResult<Row> result) {
+    EXPECT_EQ(errorOf(result.error), std::nullopt);
+    return std::move(result.rows);
 }
 
 // Eight members in the feed's own order: id, title, four unread ones, site id, corner site id.

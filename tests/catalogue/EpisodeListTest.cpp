@@ -12,7 +12,8 @@ namespace soramado {
 namespace {
 
 using testing::Failure;
-using testing::failureOf;
+using testing::errorOf;
+using testing::rowsOf;
 
 using Row = std::tuple<QString, QString, QString, std::optional<int32_t>>;
 
@@ -39,8 +40,7 @@ void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 class EpisodeListing : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(EpisodeListing, GivesOneRowPerEpisodeObject) {
-    std::vector<EpisodeRow> rows;
-    listEpisodes(FeedText(GetParam().feed), rows);
+    const auto rows = rowsOf(listEpisodes(FeedText(GetParam().feed)));
     EXPECT_THAT(tuples(rows), ::testing::ElementsAreArray(GetParam().rows));
 }
 
@@ -96,8 +96,7 @@ TEST(EpisodeList, ListsEveryEpisodePastTwoHundredWithItsOwnUrl) {
         elements += std::string(i ? "," : "") + R"({"stream_url":"u)" + n + R"(","program_title":"t)" + n +
                     R"(","onair_date":"d)" + n + R"("})";
     }
-    std::vector<EpisodeRow> rows;
-    listEpisodes(FeedText(episodesFeed(elements)), rows);
+    const auto rows = rowsOf(listEpisodes(FeedText(episodesFeed(elements))));
     ASSERT_EQ(rows.size(), 250u);
     for (int k = 0; k < 250; ++k) {
         const auto n = QString::number(k);
@@ -118,9 +117,9 @@ class EpisodeListError : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(EpisodeListError, EndsTheListingKeepingTheEpisodesBefore) {
     const std::string feed = episodesFeed(R"({"program_title":"T1","onair_date":"D1"},)" + GetParam().secondEpisode +
                                           R"(,{"program_title":"T3"})");
-    std::vector<EpisodeRow> rows;
-    EXPECT_EQ(failureOf([&] { listEpisodes(FeedText(feed), rows); }), GetParam().failure);
-    EXPECT_THAT(tuples(rows), ::testing::ElementsAre(Row("T1 D1", "T1", "", std::nullopt)));
+    const EpisodeListResult listed = listEpisodes(FeedText(feed));
+    EXPECT_EQ(errorOf(listed.error), GetParam().failure);
+    EXPECT_THAT(tuples(listed.rows), ::testing::ElementsAre(Row("T1 D1", "T1", "", std::nullopt)));
 }
 
 const Failure kInvalidCast{"EInvalidCast", QStringLiteral("無効なクラス型キャスト")};
@@ -142,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EpisodeList, SyntaxErrorKeepsTheEpisodesBefore) {
     const std::string feed = episodesFeed(R"({"program_title":"T1","onair_date":"D1"},{"program_title" "T2"})");
-    std::vector<EpisodeRow> rows;
-    const auto failure = failureOf([&] { listEpisodes(FeedText(feed), rows); });
+    const EpisodeListResult listed = listEpisodes(FeedText(feed));
+    const auto failure = errorOf(listed.error);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind, "EJsonReaderException");
-    EXPECT_THAT(tuples(rows), ::testing::ElementsAre(Row("T1 D1", "T1", "", std::nullopt)));
+    EXPECT_THAT(tuples(listed.rows), ::testing::ElementsAre(Row("T1 D1", "T1", "", std::nullopt)));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 using testing::corner;
 using testing::cornersFeed;
 using testing::Failure;
-using testing::failureOf;
+using testing::errorOf;
+using testing::rowsOf;
 
 // Titles as JSON string contents.
 const std::vector<std::string> kTitles = {
@@ -24,8 +25,7 @@ const std::vector<std::string> kTitles = {
 std::vector<QString> titlesListedFor(const QString& keyword) {
     std::string elements;
     for (const auto& title : kTitles) elements += (elements.empty() ? "" : ",") + corner(title);
-    std::vector<SeriesRow> rows;
-    searchSeries(FeedText(cornersFeed(elements)), keyword, rows);
+    const auto rows = rowsOf(searchSeries(FeedText(cornersFeed(elements)), keyword));
     std::vector<QString> titles;
     for (const auto& row : rows) titles.push_back(row.title);
     return titles;
@@ -84,10 +84,9 @@ TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
         SCOPED_TRACE(c.keyword.toStdString());
         // A lone first member still tests an (empty) title.
         for (const std::string& elements : {corner("A"), std::string(R"({"id":1})")}) {
-            std::vector<SeriesRow> rows;
-            const auto failure = failureOf([&] { searchSeries(FeedText(cornersFeed(elements)), c.keyword, rows); });
-            EXPECT_EQ(failure, (Failure{"ERegularExpressionError", c.message}));
-            EXPECT_TRUE(rows.empty());
+            const SeriesSearchResult found = searchSeries(FeedText(cornersFeed(elements)), c.keyword);
+            EXPECT_EQ(errorOf(found.error), (Failure{"ERegularExpressionError", c.message}));
+            EXPECT_TRUE(found.rows.empty());
         }
     }
 }
@@ -95,9 +94,9 @@ TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
 TEST(KeywordErrors, NoTitleTestedMeansNoKeywordError) {
     for (const std::string feed : {R"({"corners":[]})", R"({"x":1})", R"({"corners":[{},1,[]]})"}) {
         for (const QString& keyword : {QString(), QStringLiteral("(")}) {
-            std::vector<SeriesRow> rows;
-            EXPECT_EQ(failureOf([&] { searchSeries(FeedText(feed), keyword, rows); }), std::nullopt) << feed;
-            EXPECT_TRUE(rows.empty());
+            const SeriesSearchResult found = searchSeries(FeedText(feed), keyword);
+            EXPECT_EQ(errorOf(found.error), std::nullopt) << feed;
+            EXPECT_TRUE(found.rows.empty());
         }
     }
 }

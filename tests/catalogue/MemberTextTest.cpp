@@ -16,9 +16,8 @@ const QString kFeff(QChar(0xFEFF));
 const std::string kRawFeff = "\xEF\xBB\xBF";
 
 TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
-    std::vector<SeriesRow> rows;
-    searchSeries(FeedText(testing::cornersFeed(testing::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))),
-                 QStringLiteral("T"), rows);
+    const auto rows = testing::rowsOf(searchSeries(
+        FeedText(testing::cornersFeed(testing::corner(kRawFeff + "T", kRawFeff + "S", R"(\ufeffC)"))), QStringLiteral("T")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, kFeff + "T");
     EXPECT_EQ(rows[0].siteId, kFeff + "S");
@@ -26,10 +25,8 @@ TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
 }
 
 TEST(MemberText, EpisodeKeepsALeadingFeffInEveryMember) {
-    std::vector<EpisodeRow> rows;
-    listEpisodes(FeedText(R"({"episodes":[{"program_title":"\ufeffT","onair_date":")" + kRawFeff +
-                          R"(D","stream_url":"\ufeffU"}]})"),
-                 rows);
+    const auto rows = testing::rowsOf(listEpisodes(FeedText(R"({"episodes":[{"program_title":"\ufeffT","onair_date":")" +
+                                                            kRawFeff + R"(D","stream_url":"\ufeffU"}]})")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, kFeff + "T");
     EXPECT_EQ(rows[0].line, kFeff + "T " + kFeff + "D");

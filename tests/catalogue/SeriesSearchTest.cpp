@@ -14,7 +14,8 @@ namespace {
 using testing::corner;
 using testing::cornersFeed;
 using testing::Failure;
-using testing::failureOf;
+using testing::errorOf;
+using testing::rowsOf;
 
 using Row = std::tuple<QString, QString, QString>;
 
@@ -35,8 +36,7 @@ void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
 class CornerWalk : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(CornerWalk, ListsMatchingTitlesWithTheirIds) {
-    std::vector<SeriesRow> rows;
-    searchSeries(FeedText(GetParam().feed), QStringLiteral("A"), rows);
+    const auto rows = rowsOf(searchSeries(FeedText(GetParam().feed), QStringLiteral("A")));
     EXPECT_THAT(tuples(rows), ::testing::ElementsAreArray(GetParam().rows));
 }
 
@@ -117,8 +117,7 @@ TEST(SeriesSearch, ListsEveryMatchPastThreeHundredAtItsOwnIndex) {
         const auto n = std::to_string(i);
         elements += corner(i % 2 ? "A" + n : "x" + n, "s" + n, "c" + n);
     }
-    std::vector<SeriesRow> rows;
-    searchSeries(FeedText(cornersFeed(elements)), QStringLiteral("A"), rows);
+    const auto rows = rowsOf(searchSeries(FeedText(cornersFeed(elements)), QStringLiteral("A")));
     ASSERT_EQ(rows.size(), 350u);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const auto n = QString::number(2 * k + 1);
@@ -139,10 +138,9 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 class SearchError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SearchError, EndsTheSearchKeepingTheRowsBefore) {
-    std::vector<SeriesRow> rows;
-    const auto failure = failureOf([&] { searchSeries(FeedText(GetParam().feed), GetParam().keyword, rows); });
-    EXPECT_EQ(failure, GetParam().failure);
-    EXPECT_THAT(tuples(rows), ::testing::ElementsAreArray(GetParam().rows));
+    const SeriesSearchResult found = searchSeries(FeedText(GetParam().feed), GetParam().keyword);
+    EXPECT_EQ(errorOf(found.error), GetParam().failure);
+    EXPECT_THAT(tuples(found.rows), ::testing::ElementsAreArray(GetParam().rows));
 }
 
 const Failure kInvalidCast{"EInvalidCast", QStringLiteral("無効なクラス型キャスト")};
@@ -166,6 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "A", {{"A1", "S", "C"}}, kInvalidCast}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(SeriesSearch, SeveralKeywordsListEachSeriesOnceInFeedOrder) {
+    const FeedText feed(cornersFeed(corner("Jazz Club", "s1", "c1") + "," + corner("英会話", "s2", "c2") + "," +
+                                    corner("Jazz 英会話", "s3", "c3") + "," + corner("News", "s4", "c4")));
+    // A plain word, a pattern that needs the UTF-16 title, and one that matches nothing.
+    const QStringList keywords{QStringLiteral("英会話"), QStringLiteral("^J.z+ C"), QStringLiteral("Rock")};
+    const SeriesSearchResult found = searchSeriesMatchingAny(feed, keywords);
+    EXPECT_FALSE(found.error.has_value());
+    EXPECT_THAT(tuples(found.rows), ::testing::ElementsAre(Row{"Jazz Club", "s1", "c1"}, Row{"英会話", "s2", "c2"},
+                                                           Row{"Jazz 英会話", "s3", "c3"}));
+    EXPECT_TRUE(searchSeriesMatchingAny(feed, {}).rows.empty());
+}
+
 TEST(SeriesSearch, SyntaxErrorMidListKeepsTheRowsBefore) {
     const std::vector<std::string> brokenCorners = {
         R"({"id":1,"title":"A2" "x":1})",  // no comma
@@ -178,31 +188,30 @@ TEST(SeriesSearch, SyntaxErrorMidListKeepsTheRowsBefore) {
     for (const auto& broken : brokenCorners) {
         SCOPED_TRACE(broken);
         const std::string feed = cornersFeed(corner("A1") + "," + broken + "," + corner("A3"));
-        std::vector<SeriesRow> rows;
-        const auto failure = failureOf([&] { searchSeries(FeedText(feed), QStringLiteral("A"), rows); });
+        const SeriesSearchResult found = searchSeries(FeedText(feed), QStringLiteral("A"));
+        const auto failure = errorOf(found.error);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind, "EJsonReaderException");
         EXPECT_TRUE(failure->message.startsWith("The feed is not valid JSON")) << failure->message.toStdString();
-        EXPECT_THAT(tuples(rows), ::testing::ElementsAre(Row("A1", "S", "C")));
+        EXPECT_THAT(tuples(found.rows), ::testing::ElementsAre(Row("A1", "S", "C")));
     }
 }
 
 TEST(SeriesSearch, TextThatIsNotJsonFailsBeforeAnyRow) {
     for (const std::string text : {"", "<html><body>503</body></html>", "{\"corners\": [1, 2"}) {
         SCOPED_TRACE(text);
-        std::vector<SeriesRow> rows;
-        const auto failure = failureOf([&] { searchSeries(FeedText(text), QStringLiteral("A"), rows); });
+        const SeriesSearchResult found = searchSeries(FeedText(text), QStringLiteral("A"));
+        const auto failure = errorOf(found.error);
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind, "EJsonReaderException");
-        EXPECT_TRUE(rows.empty());
+        EXPECT_TRUE(found.rows.empty());
     }
 }
 
 TEST(SeriesSearch, KeptTextServesEverySearchAlike) {
     const FeedText feed(cornersFeed(corner("Alpha", "s1", "c1") + "," + corner("beta", "s2", "c2")));
     for (const auto* keyword : {"Al", "be", "Al"}) {
-        std::vector<SeriesRow> rows;
-        searchSeries(feed, QString::fromUtf8(keyword), rows);
+        const auto rows = rowsOf(searchSeries(feed, QString::fromUtf8(keyword)));
         ASSERT_EQ(rows.size(), 1u) << keyword;
         EXPECT_TRUE(rows[0].title.startsWith(QString::fromUtf8(keyword)));
     }

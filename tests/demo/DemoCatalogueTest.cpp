@@ -29,8 +29,9 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 TEST(DemoCatalogue, TheSearchListsEverySeriesWithItsIds) {
     const DemoCatalogue catalogue(kNow, kStreams);
-    std::vector<SeriesRow> rows;
-    searchSeries(FeedText(catalogue.newArrivalsJson()), QStringLiteral("."), rows);
+    const SeriesSearchResult found = searchSeries(FeedText(catalogue.newArrivalsJson()), QStringLiteral("."));
+    ASSERT_FALSE(found.error) << found.error->what();
+    const std::vector<SeriesRow>& rows = found.rows;
 
     ASSERT_GE(rows.size(), 30u);
     ASSERT_EQ(rows.size(), catalogue.series().size());
@@ -78,8 +79,9 @@ TEST(DemoCatalogue, EveryEpisodeListsWithItsClipLengthAndHasAired) {
         SCOPED_TRACE(series.title);
         const auto feed = catalogue.seriesJson(series.siteId, series.cornerSiteId);
         ASSERT_TRUE(feed);
-        std::vector<EpisodeRow> rows;
-        listEpisodes(FeedText(*feed), rows);
+        const EpisodeListResult listed = listEpisodes(FeedText(*feed));
+        ASSERT_FALSE(listed.error) << listed.error->what();
+        const std::vector<EpisodeRow>& rows = listed.rows;
         ASSERT_GE(rows.size(), 3u);
         ASSERT_EQ(rows.size(), series.episodes.size());
         for (std::size_t k = 0; k < rows.size(); ++k) {

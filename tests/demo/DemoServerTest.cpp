@@ -50,17 +50,17 @@ protected:
         return client.FetchFeedText(url);
     }
     std::vector<SeriesRow> allSeries() {
-        std::vector<SeriesRow> rows;
-        searchSeries(fetch(newArrivalsUrl(demo_->apiBaseUrl().toStdString()), demo_->caFile().toStdString()),
-                     QStringLiteral("."), rows);
-        return rows;
+        SeriesSearchResult found = searchSeries(
+            fetch(newArrivalsUrl(demo_->apiBaseUrl().toStdString()), demo_->caFile().toStdString()), QStringLiteral("."));
+        EXPECT_FALSE(found.error) << found.error->what();
+        return std::move(found.rows);
     }
     std::vector<EpisodeRow> episodesOf(const SeriesRow& series) {
-        std::vector<EpisodeRow> rows;
-        listEpisodes(fetch(composeSeriesUrl(demo_->apiBaseUrl().toStdString(), series.siteId, series.cornerSiteId),
-                           demo_->caFile().toStdString()),
-                     rows);
-        return rows;
+        EpisodeListResult listed = listEpisodes(
+            fetch(composeSeriesUrl(demo_->apiBaseUrl().toStdString(), series.siteId, series.cornerSiteId),
+                  demo_->caFile().toStdString()));
+        EXPECT_FALSE(listed.error) << listed.error->what();
+        return std::move(listed.rows);
     }
 
     static QTemporaryDir* data_;

@@ -49,7 +49,9 @@ public:
         QFile good(work_.filePath("T.m4a"));
         return good.open(QIODevice::ReadOnly) ? good.readAll() : QByteArray();
     }
-    QStringList entries() const { return QDir(work_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList entries() const {
+        return QDir(work_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
 private:
     QTemporaryDir work_;
@@ -87,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "echo '[ipod @ 0x55d5733eb100] [error] Error writing trailer: No space left on device' >&2\n"
                    "echo '[hls @ 0x55d5733eb100] [warning] Skipping' >&2\nexit 1",
                    "ffmpeg exited with status 1: ipod: Error writing trailer: No space left on device"},
-        FailingRun{"ExitStatusWithAnUntaggedLine", "echo 'Conversion failed!' >&2\nexit 187",
-                   "ffmpeg exited with status 187: Conversion failed!"},
+        FailingRun{"ExitStatusWithAnUntaggedLine", "echo 'Conversion failed!' >&2\nexit 69",
+                   "ffmpeg exited with status 69: Conversion failed!"},
         FailingRun{"ExitStatusWithoutLog", "exit 1", "ffmpeg exited with status 1"},
         FailingRun{"KilledMidRun", "printf 'half a file' > \"$out\"\nkill -KILL $$", "ffmpeg was ended by signal 9"},
         FailingRun{"SegmentLostButStatusZero",
@@ -100,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "echo '[hls @ 0x55d57338ca00] [warning] Failed to reload playlist 0' >&2\nexit 0",
                    "ffmpeg lost part of the stream: hls: Failed to reload playlist 0"},
         FailingRun{"NothingWritten", "exit 0", "the file holds no audio"},
+        FailingRun{"ComponentWithCommas",
+                   "echo '[mov,mp4,m4a,3gp,3g2,mj2 @ 0x5555] [error] moov atom not found' >&2\nexit 1",
+                   "ffmpeg exited with status 1: mov,mp4,m4a,3gp,3g2,mj2: moov atom not found"},
         FailingRun{"FortyFourBytes", "printf '%044d' 0 > \"$out\"\nexit 0",
                    "the file is cut off or not an MP4 file"}));
 

@@ -212,7 +212,8 @@ public:
     int error() const { return error_; }
     QString path() const { return dir_.path(); }
     bool makeReadOnly() const {
-        return mount(nullptr, QFile::encodeName(dir_.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        const QByteArray path = QFile::encodeName(dir_.path());
+        return mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
 private:
@@ -283,7 +284,7 @@ TEST_F(RecordingReal, NumberedNeverReplacesAndLengthIsChecked) {
     request.expectedSeconds = 8;
     outcome = recordStream(request);
     EXPECT_EQ(outcome.status, Status::Failed);
-    EXPECT_TRUE(outcome.reason.startsWith("the recording is 4.0 s long instead of 8.0 s")) << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.reason, QStringLiteral("the recording is 4.0 s long instead of 8.0 s"));
     EXPECT_EQ(entries(dir()), (QStringList{"T (2).m4a", "T (3).m4a", "T.m4a"}));
 }
 

@@ -6,9 +6,9 @@
 #include "ArgvDumpRun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -144,7 +144,8 @@ TEST(RecordingThread, FinishedIsCalledOnTheWorkerWithTheOutcome) {
                            "title=T"}));
     const QFileInfo output(args.last());
     EXPECT_EQ(output.absolutePath(), QDir(dir.path()).absolutePath());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^out\\.part-[a-z0-9]{6}\\.m4a$")).match(output.fileName()).hasMatch())
+    const QRegularExpression temporaryName(QStringLiteral("^out\\.part-[a-z0-9]{6}\\.m4a$"));
+    EXPECT_TRUE(temporaryName.match(output.fileName()).hasMatch())
         << output.fileName().toStdString();
     // The stand-in wrote nothing: nothing is kept, the temporary file included.
     EXPECT_EQ(outcome.status, RecordingOutcome::Status::Failed);

@@ -1,6 +1,6 @@
 #include "democatalogue/ClipStore.h"
 
-#include "democatalogue/ChildRun.h"
+#include "common/ChildProcess.h"
 
 #include <stdlib.h>
 
@@ -74,6 +74,14 @@ std::vector<std::string> encoderCommand(const DemoClip& clip, bool withSpeech) {
     return args;
 }
 
+// A tool that is there but cannot be started is a fault of the machine, not of the clip.
+ChildResult runTool(const std::vector<std::string>& argv, const ChildOptions& options) {
+    ChildResult result = runChild(argv, options);
+    if (result.outcome == ChildResult::Outcome::NotStarted && !result.notFound())
+        throw std::system_error(result.startError, std::generic_category(), "cannot start " + argv[0]);
+    return result;
+}
+
 }  // namespace
 
 ClipStore::ClipStore(fs::path directory) : directory_(std::move(directory)) {
@@ -92,19 +100,26 @@ void ClipStore::make(const DemoClip& clip, const std::function<bool()>& stopRequ
     WorkDirectory work(directory_, clip.name);
     const fs::path log = work.path() / "log.txt";
 
-    const auto speech = runChild({"espeak-ng", "-v", "en-us", "-s", "160", "-w", "speech.wav", clip.speech},
-                                 work.path(), log, kToolLimit, stopRequested);
+    // Both tools get no input, write into the log, and are killed past the limit or on a stop.
+    ChildOptions options;
+    options.workDir = work.path();
+    options.logFile = log;
+    options.timeLimit = kToolLimit;
+    options.stopRequested = stopRequested;
+
+    const ChildResult speech =
+        runTool({"espeak-ng", "-v", "en-us", "-s", "160", "-w", "speech.wav", clip.speech}, options);
     if (speech.outcome == ChildResult::Outcome::Stopped) return;
     const bool withSpeech = speech.outcome == ChildResult::Outcome::Exited && speech.exitCode == 0;
     if (!withSpeech)
-        note(speech.outcome == ChildResult::Outcome::NotFound
+        note(speech.notFound()
                  ? "espeak-ng is not installed (Debian package espeak-ng); " + clip.name + " has tones only"
                  : "espeak-ng failed; " + clip.name + " has tones only: " + readTail(log));
 
-    const auto encoded = runChild(encoderCommand(clip, withSpeech), work.path(), log, kToolLimit, stopRequested);
+    const ChildResult encoded = runTool(encoderCommand(clip, withSpeech), options);
     switch (encoded.outcome) {
     case ChildResult::Outcome::Stopped: return;
-    case ChildResult::Outcome::NotFound:
+    case ChildResult::Outcome::NotStarted:
         throw std::runtime_error("ffmpeg is not installed (Debian package ffmpeg); it makes the demo audio");
     case ChildResult::Outcome::TimedOut: throw std::runtime_error("ffmpeg took too long making " + clip.name);
     case ChildResult::Outcome::Exited:

@@ -1,35 +1,18 @@
 #include "loopback/Request.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/AsciiText.h"
 
 namespace soramado::loopback {
 
-namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 std::optional<std::string> Request::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name)) return value;
+        if (ascii::equalsIgnoringCase(key, name)) return value;
     return std::nullopt;
 }
 
 bool Request::wantsClose() const {
     const auto connection = header("Connection");
-    if (connection) return equalsIgnoringCase(*connection, "close");
+    if (connection) return ascii::equalsIgnoringCase(*connection, "close");
     return version == "HTTP/1.0";
 }
 
@@ -58,7 +41,7 @@ std::optional<Request> parseRequestHead(std::string_view head) {
         const std::size_t colon = field.find(':');
         if (colon == std::string_view::npos || colon == 0) return std::nullopt;
         request.headers.emplace_back(std::string(field.substr(0, colon)),
-                                     std::string(trim(field.substr(colon + 1))));
+                                     std::string(ascii::trimBlanks(field.substr(colon + 1))));
     }
     return request;
 }

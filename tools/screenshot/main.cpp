@@ -4,10 +4,8 @@
 #include "app/AppState.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
-#include "catalogue/ApiEndpoints.h"
-#include "feed/FeedClientSettings.h"
-#include "feed/StderrTrafficLog.h"
-#include "playback/VlcInstallDir.h"
+#include "feed/TrafficLog.h"
+#include "startup/SystemEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,12 +37,9 @@ int main(int argc, char** argv) {
 
     soramado::StderrMessageSink messages;
     SilentTrafficLog log;
-    soramado::FormEnvironment env;
+    soramado::FormEnvironment env(soramado::systemEnvironment());
     env.messages = &messages;
     env.trafficLog = &log;
-    env.apiBaseUrl = soramado::ApiBaseUrl();
-    env.feedSettings = soramado::FeedClientSettings::fromEnvironment();
-    env.vlcInstallDir = [] { return soramado::ReadVlcInstallDir(); };
     env.requestQuit = [] {};
     soramado::AppState state;
     soramado::TForm1 window(state, env);

@@ -1,0 +1,187 @@
+// Children started through /bin/sh with an argument vector, so each case says in one line
+// what the child does.
+#include "common/ChildProcess.h"
+
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace soramado {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = ChildResult::Outcome;
+
+std::vector<std::string> shell(const std::string& script) { return {"/bin/sh", "-c", script}; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// True once `pid` names no process at all, not even a zombie waiting to be reaped.
+bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+struct ExitCase {
+    const char* name;
+    std::string script;
+    int exitCode;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+
+class ChildExit : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ChildExit, GivesTheExitCodeOrOneHundredTwentyEightPlusTheSignal) {
+    const ChildResult result = runChild(shell(GetParam().script));
+    EXPECT_EQ(result.outcome, Outcome::Exited);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, ChildExit,
+                         ::testing::Values(ExitCase{"Zero", "exit 0", 0}, ExitCase{"Three", "exit 3", 3},
+                                           ExitCase{"Killed", "kill -KILL $$", 137},
+                                           ExitCase{"Terminated", "kill -TERM $$", 143}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ChildProcess, ProgramsThatCannotStartAreNotStarted) {
+    QTemporaryDir dir;
+    const std::string notExecutable = dir.filePath("tool").toStdString();
+    std::ofstream(notExecutable) << "#!/bin/sh\nexit 0\n";
+    struct Case {
+        std::vector<std::string> argv;
+        int startError;
+    };
+    const Case cases[] = {
+        {{"soramado-no-such-program"}, ENOENT},
+        {{dir.filePath("missing").toStdString()}, ENOENT},
+        {{}, ENOENT},
+        {{""}, ENOENT},
+        {{notExecutable}, EACCES},
+        {{dir.path().toStdString()}, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.empty() ? "<no argv>" : c.argv.front());
+        const ChildResult result = runChild(c.argv);
+        EXPECT_EQ(result.outcome, Outcome::NotStarted);
+        EXPECT_EQ(result.startError, c.startError);
+        EXPECT_EQ(result.notFound(), c.startError == ENOENT);
+    }
+}
+
+TEST(ChildProcess, TimeLimitKillsAndReapsTheChild) {
+    std::vector<std::string> lines;
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) { lines.emplace_back(line); };
+    options.timeLimit = 300ms;
+    const auto started = std::chrono::steady_clock::now();
+    const ChildResult result = runChild(shell("echo $$; exec sleep 60"), options);
+    EXPECT_EQ(result.outcome, Outcome::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "waited for the child instead of killing it";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(gone(std::stoi(lines[0])));
+}
+
+TEST(ChildProcess, StopRequestKillsAndReapsTheChild) {
+    QTemporaryDir dir;
+    const std::string pidFile = dir.filePath("pid").toStdString();
+    ChildOptions options;
+    options.stopRequested = [&] { return !readFile(pidFile).empty(); };
+    const ChildResult result = runChild(shell("echo $$ > " + pidFile + "; exec sleep 60"), options);
+    EXPECT_EQ(result.outcome, Outcome::Stopped);
+    EXPECT_TRUE(gone(std::stoi(readFile(pidFile))));
+}
+
+TEST(ChildProcess, ACallbackThatThrowsLeavesNoChildBehind) {
+    ChildOptions options;
+    pid_t pid = 0;
+    options.outputLine = [&](std::string_view line) {
+        pid = std::stoi(std::string(line));
+        throw std::runtime_error("enough");
+    };
+    EXPECT_THROW(runChild(shell("echo $$; exec sleep 60"), options), std::runtime_error);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(gone(pid));
+}
+
+TEST(ChildProcess, LinesOfBothStreamsArriveApartAndWhole) {
+    std::vector<std::string> output;
+    std::vector<std::string> errors;
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) { output.emplace_back(line); };
+    options.errorLine = [&](std::string_view line) { errors.emplace_back(line); };
+    const ChildResult result = runChild(
+        shell(R"(printf 'progress=continue\nout_time=1\r\n\n'; printf 'bad input\n' >&2; printf 'progress=end')"),
+        options);
+    EXPECT_EQ(result.outcome, Outcome::Exited);
+    EXPECT_THAT(output, ::testing::ElementsAre("progress=continue", "out_time=1", "", "progress=end"));
+    EXPECT_THAT(errors, ::testing::ElementsAre("bad input"));
+}
+
+TEST(ChildProcess, AnEndlessLineArrivesInPieces) {
+    std::vector<std::size_t> sizes;
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) { sizes.push_back(line.size()); };
+    runChild(shell("head -c 150000 /dev/zero | tr '\\0' x"), options);
+    EXPECT_THAT(sizes, ::testing::ElementsAre(65536u, 65536u, 18928u));
+}
+
+TEST(ChildProcess, LogFileTakesWhatIsNotReadByLines) {
+    QTemporaryDir dir;
+    const std::string log = dir.filePath("log.txt").toStdString();
+    std::ofstream(log) << "old text\n";
+    std::vector<std::string> errors;
+    ChildOptions options;
+    options.logFile = log;
+    options.errorLine = [&](std::string_view line) { errors.emplace_back(line); };
+    runChild(shell("echo out; echo err >&2"), options);
+    EXPECT_EQ(readFile(log), "out\n");
+    EXPECT_THAT(errors, ::testing::ElementsAre("err"));
+
+    // Made anew, the file is the user's alone.
+    std::filesystem::remove(log);
+    options.errorLine = nullptr;
+    runChild(shell("echo out; echo err >&2"), options);
+    EXPECT_EQ(readFile(log), "out\nerr\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(log.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST(ChildProcess, RunsInTheWorkDirectoryWithInputFromDevNull) {
+    QTemporaryDir dir;
+    std::vector<std::string> lines;
+    ChildOptions options;
+    options.workDir = dir.path().toStdString();
+    options.outputLine = [&](std::string_view line) { lines.emplace_back(line); };
+    runChild(shell("pwd -P; readlink /proc/self/fd/0"), options);
+    EXPECT_THAT(lines, ::testing::ElementsAre(std::filesystem::canonical(dir.path().toStdString()).string(),
+                                              "/dev/null"));
+}
+
+// A caller that waits for signals with them blocked must not pass that on.
+TEST(ChildProcess, TheChildStartsWithNoSignalBlocked) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigset_t previous;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previous), 0);
+    const ChildResult result = runChild(shell("kill -TERM $$; exit 0"));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    EXPECT_EQ(result.exitCode, 143);
+}
+
+}  // namespace
+}  // namespace soramado

@@ -3,7 +3,6 @@
 #include "CliFixture.h"
 
 #include "loopback/HttpAnswer.h"
-#include "cli/CliApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 
 #include <gmock/gmock.h>
 
-#include <sstream>
 
 namespace soramado::test {
 namespace {
@@ -118,12 +116,10 @@ TEST_F(CliCommandTest, FeedFailuresEndWithTheErrorNameAndCode3) {
         SCOPED_TRACE(c.name);
         auto s = settings();
         s.apiBaseUrl = c.apiBase;
-        std::ostringstream out, err;
-        cli::CliContext context{s, out, err};
-        const char* argv[] = {"soramado-cli", "search", "英会話"};
-        EXPECT_EQ(cli::runCli(3, argv, context), 3);
-        EXPECT_THAT(err.str(), ::testing::StartsWith(std::string("soramado-cli: ") + c.errorText));
-        EXPECT_EQ(out.str(), "");
+        const CliResult result = cliWith(s, {"search", "英会話"});
+        EXPECT_EQ(result.code, 3);
+        EXPECT_THAT(result.err, ::testing::StartsWith(std::string("soramado-cli: ") + c.errorText));
+        EXPECT_EQ(result.out, "");
     }
 }
 

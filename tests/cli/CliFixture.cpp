@@ -43,10 +43,11 @@ cli::CliSettings CliFixture::settings() const {
     return s;
 }
 
-CliResult CliFixture::cli(const std::vector<std::string>& args, const std::atomic_bool* stop) const {
+CliResult CliFixture::cliWith(cli::CliSettings settings, const std::vector<std::string>& args,
+                              const std::atomic_bool* stop) {
     std::ostringstream out;
     std::ostringstream err;
-    cli::CliContext context{settings(), out, err};
+    cli::CliContext context{std::move(settings), out, err};
     context.stop = stop;
     std::vector<const char*> argv{"soramado-cli"};
     for (const auto& arg : args) argv.push_back(arg.c_str());

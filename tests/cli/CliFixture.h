@@ -30,7 +30,11 @@ protected:
     void SetUp() override;
 
     cli::CliSettings settings() const;
-    CliResult cli(const std::vector<std::string>& args, const std::atomic_bool* stop = nullptr) const;
+    CliResult cli(const std::vector<std::string>& args, const std::atomic_bool* stop = nullptr) const {
+        return cliWith(settings(), args, stop);
+    }
+    static CliResult cliWith(cli::CliSettings settings, const std::vector<std::string>& args,
+                             const std::atomic_bool* stop = nullptr);
 
     // An episode of the 6-second stream aired on `day` (YYYY-MM-DD) at 06:00 in Japan.
     static FakeEpisode episode(const std::string& title, const std::string& day,

@@ -2,7 +2,6 @@
 // from 127.0.0.1, real ffprobe checking it, and the library in a temporary home.
 #include "CliFixture.h"
 #include "LoopbackHls.h"
-#include "cli/CliApp.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,7 +14,6 @@
 #include <gmock/gmock.h>
 
 #include <future>
-#include <sstream>
 #include <set>
 
 namespace soramado::test {
@@ -222,12 +220,9 @@ TEST_F(WatchTest, RunsThatCannotRecordSpendNoAttempt) {
         SCOPED_TRACE(c.name);
         auto s = settings();
         s.ffmpegPath = c.ffmpeg;
-        std::ostringstream out, err;
-        cli::CliContext context{s, out, err};
-        std::vector<const char*> argv{"soramado-cli"};
-        for (const auto& arg : c.args) argv.push_back(arg.c_str());
-        EXPECT_EQ(cli::runCli(static_cast<int>(argv.size()), argv.data(), context), 4);
-        EXPECT_THAT(err.str(), HasSubstr(c.errorText));
+        const CliResult result = cliWith(s, c.args);
+        EXPECT_EQ(result.code, 4);
+        EXPECT_THAT(result.err, HasSubstr(c.errorText));
     }
     for (const auto& value : historyJson()) EXPECT_EQ(value.toObject()["attempts"].toInt(), 0);
     EXPECT_TRUE(filesInMusic().empty());

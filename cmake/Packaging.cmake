@@ -6,6 +6,43 @@ install(PROGRAMS packaging/soramado-demo.sh DESTINATION ${CMAKE_INSTALL_BINDIR} 
 install(FILES demo/keys.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/soramado/demo)
 install(FILES packaging/soramado.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/soramado.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# PNG icons in the sizes icon themes look up first, rendered from the SVG at build time.
+find_program(SORAMADO_RSVG_CONVERT rsvg-convert REQUIRED)
+set(SORAMADO_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(icon_files)
+foreach(size IN LISTS SORAMADO_ICON_SIZES)
+  set(icon ${PROJECT_BINARY_DIR}/icons/${size}x${size}/soramado.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${SORAMADO_RSVG_CONVERT} --width ${size} --height ${size} --output ${icon}
+      ${PROJECT_SOURCE_DIR}/packaging/soramado.svg
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/soramado.svg
+    COMMENT "Rendering the ${size}x${size} icon" VERBATIM)
+  list(APPEND icon_files ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The Debian documentation (the licence in the machine-readable copyright format, the
+# changelog) and the manual pages, compressed without a time stamp so that the package
+# builds the same each time.
+function(soramado_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${source} ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}" VERBATIM)
+endfunction()
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/doc ${PROJECT_BINARY_DIR}/man)
+set(changelog_gz ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+soramado_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog_gz})
+set(man_pages)
+foreach(page soramado soramado-demo soramado-demo-catalogue)
+  soramado_gzip(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  list(APPEND man_pages ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+endforeach()
+add_custom_target(soramado-package-files ALL DEPENDS ${icon_files} ${changelog_gz} ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/io.github.soramado.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The watch run's systemd user units, in lib/systemd/user under the prefix (both /usr and
@@ -30,12 +67,13 @@ set(CPACK_PACKAGE_VENDOR soramado)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Catch-up radio programme finder: search, play and record")
 set(CPACK_PACKAGE_DESCRIPTION
-    "soramado searches a broadcaster's catch-up radio catalogue with a regular expression,\n\
-lists the matching series and their episodes, and plays an episode through VLC or ffplay\n\
-or records its sound to an .m4a file with ffmpeg. soramado-cli does the same from the\n\
-command line and records every new episode of followed series unattended (systemd user\n\
-timer soramado-watch.timer). soramado-demo tries it all offline against a made-up\n\
-catalogue served on 127.0.0.1.")
+    "soramado searches a broadcaster's catch-up radio catalogue with a regular\n\
+expression, lists the matching series and their episodes, and plays an episode\n\
+through VLC or ffplay or records its sound to an .m4a file with ffmpeg.\n\
+soramado-cli does the same from the command line and records every new episode\n\
+of the followed series unattended (systemd user timer soramado-watch.timer).\n\
+soramado-demo tries it all offline against a made-up catalogue served on\n\
+127.0.0.1.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -44,9 +82,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Linked libraries come from dpkg-shlibdeps. libvlc is loaded at run time, so it is named
 # here, with the plugins that play HLS and reach the sound system; without VLC the app
-# refuses to start. ffmpeg (ffplay and Record modes, the demo's audio) and espeak-ng (the
+# refuses to start. Qt's platform plugins are loaded at run time too, and without them no
+# window opens at all. ffmpeg (ffplay and Record modes, the demo's audio) and espeak-ng (the
 # demo's speech) are recommended: the app runs without them, with those modes switched off.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libvlc5, vlc-plugin-base")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libvlc5, vlc-plugin-base, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, espeak-ng, fonts-noto-cjk")
 include(CPack)

@@ -17,6 +17,14 @@ namespace {
 constexpr std::size_t kMaxKeywordBytes = 64;
 constexpr int kTurn = 8;
 
+// The same step limits as the app, but no clock: a slow run under the sanitizers must not end
+// one search and not the other.
+MatchLimits sameWork() {
+    MatchLimits limits;
+    limits.timeBudget = std::chrono::hours(24);
+    return limits;
+}
+
 struct Listing {
     std::vector<SeriesRow> rows;
     std::string kind;  // of the AppError that ended the walk, "" when it ran through
@@ -27,7 +35,7 @@ struct Listing {
 // containers read as empty text; a number or boolean that is read is a cast error.
 Listing expectedListing(simdjson::dom::array corners, const QString& keyword) {
     Listing out;
-    KeywordMatcher matcher(keyword);
+    KeywordMatcher matcher(keyword, sameWork());
     const auto read = [&](const std::vector<simdjson::dom::element>& members, std::size_t at,
                           QString& text) {
         text.clear();
@@ -76,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Listing actual;
     actual.kind = runExpecting({"EJsonReaderException", "EInvalidCast", "ERegularExpressionError"},
                                [&] {
-                                   SeriesSearchResult found = searchSeries(feed, keyword);
+                                   SeriesSearchResult found = searchSeries(feed, keyword, sameWork());
                                    actual.rows = std::move(found.rows);
                                    if (found.error) throw *found.error;
                                });

@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 librsvg2-bin
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libpcre2-dev libsimdjson-dev libsqlite3-dev libcli11-dev
   libvlc5 libvlccore9 vlc-plugin-base
@@ -18,7 +18,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev
   python3
   clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file procps
+  desktop-file-utils appstream dpkg-dev file procps lintian x11-utils
   systemd
   at-spi2-core dbus-daemon python3-pyatspi xdotool
 )

@@ -9,6 +9,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
 
+# Before anything is installed or built: without a display there would be nothing to show.
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+  echo "No graphical display found (DISPLAY and WAYLAND_DISPLAY are unset), so nothing was built." >&2
+  echo "Start soramado under a virtual display instead:  xvfb-run -a $0" >&2
+  echo "(xvfb-run comes with the Debian package xvfb: apt-get install xvfb xauth)" >&2
+  exit 1
+fi
+
 "$root/scripts/install-deps.sh" run
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSORAMADO_BUILD_TESTS=OFF -DSORAMADO_BUILD_BENCH=OFF >/dev/null
@@ -16,12 +24,6 @@ if [[ -n ${SORAMADO_API_BASE_URL:-} ]]; then
   cmake --build "$build" --target soramado
 else
   cmake --build "$build" --target soramado soramado-demo-catalogue
-fi
-
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-  echo "No graphical display found (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
-  echo "Start soramado under a virtual display instead:  xvfb-run -a $0" >&2
-  exit 1
 fi
 
 if [[ -n ${SORAMADO_API_BASE_URL:-} ]]; then

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/KeywordMatcher.h"
 #include "startup/SystemEnvironment.h"
 
 #include <functional>
@@ -8,6 +9,7 @@
 namespace soramado {
 
 class MessageSink;
+class RecordingNotifier;
 class TrafficLog;
 
 // What the window takes from the machine it runs on: the system's part, which every front
@@ -19,8 +21,12 @@ struct FormEnvironment : SystemEnvironment {
 
     MessageSink* messages = nullptr;
     TrafficLog* trafficLog = nullptr;
+    // Bounds on the matching work of one search.
+    MatchLimits searchLimits;
     // Asks the event loop to end once it has handled what is queued before.
     std::function<void()> requestQuit;
+    // Tells the desktop that a recording has ended; none: nobody is told.
+    RecordingNotifier* notifier = nullptr;
 };
 
 }  // namespace soramado

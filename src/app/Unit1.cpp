@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "app/AppState.h"
+#include "app/ClassicPalette.h"
 #include "app/HandlerGuard.h"
 #include "app/ScreenReaderSupport.h"
 #include "catalogue/ApiEndpoints.h"
@@ -10,6 +11,7 @@
 #include "catalogue/SeriesSearch.h"
 #include "common/AppError.h"
 #include "common/MessageSink.h"
+#include "desktop/RecordingNotifier.h"
 #include "feed/FeedClient.h"
 #include "feed/FeedRequestError.h"
 #include "playback/AudioCheck.h"
@@ -74,23 +76,23 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
     Form1 = this;
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
-    // The classic dialog face, whatever the style's own window colour.
-    QPalette face = palette();
-    face.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    setPalette(face);
+    // The classic dialog colours, whatever the desktop theme's; the children inherit them.
+    setPalette(classicWindowsPalette());
     setAutoFillBackground(true);
 
     for (QLabel* label : {ui->Label2, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label8, ui->Label9})
         label->adjustSize();
     for (QListWidget* list : {ui->ListBox1, ui->ListBox2})
         list->setItemDelegate(new FixedRowHeightDelegate(19, list));
-    // Bold red on silver; the disabled colours stay the style's, so a greyed button looks greyed.
+    // Bold red on silver; the disabled colours stay the window's, so a greyed button looks greyed.
     QPalette recordPalette = ui->RadioButton3->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         recordPalette.setColor(group, QPalette::WindowText, Qt::red);
         recordPalette.setColor(group, QPalette::ButtonText, Qt::red);
     }
+    // A button fills its background with the Button colour, not Window's.
     recordPalette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    recordPalette.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
     ui->RadioButton3->setPalette(recordPalette);
     ui->RadioButton3->setAutoFillBackground(true);
 
@@ -202,7 +204,8 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText());
+    const SeriesSearchResult found =
+        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), env_.searchLimits);
     showSeriesRows(found.rows);
     if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
@@ -301,9 +304,11 @@ void TForm1::startRecording() {
     // the window itself is looked up again on the UI thread.
     QPointer<TForm1> self(this);
     RecordingCallbacks callbacks;
-    callbacks.execError = [self] {
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self) self->env_.messages->showMessage(QStringLiteral("exec error"));
+    callbacks.execError = [self, title = state_.CurrentTitle] {
+        QMetaObject::invokeMethod(qApp, [self, title] {
+            if (!self) return;
+            self->announceRecordingEnd({false, title, QStringLiteral("ffmpeg could not be started")});
+            self->env_.messages->showMessage(QStringLiteral("exec error"));
         }, Qt::QueuedConnection);
     };
     callbacks.finished = [self, title = state_.CurrentTitle](const RecordingOutcome& outcome) {
@@ -318,8 +323,13 @@ void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcom
     setCaption(ui->Label9, QString());
     ui->ActivityIndicator1->setAnimate(false);
     ui->ActivityIndicator1->setVisible(false);
-    if (outcome.status != RecordingOutcome::Status::Recorded)
-        env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
+    const bool recorded = outcome.status == RecordingOutcome::Status::Recorded;
+    announceRecordingEnd({recorded, outcome.filePath, outcome.reason});
+    if (!recorded) env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
+}
+
+void TForm1::announceRecordingEnd(const RecordingEnd& end) {
+    if (env_.notifier) env_.notifier->recordingEnded(end);
 }
 
 void TForm1::startFfplay() {

@@ -23,6 +23,7 @@ class FeedClient;
 class FeedText;
 struct SeriesRow;
 struct EpisodeRow;
+struct RecordingEnd;
 struct RecordingOutcome;
 
 // The main window. Its handlers read the controls, hand the values to the catalogue and
@@ -61,6 +62,7 @@ private:
     void startVlc();
     // A recording's end: the indicators stop; a recording that was not kept is reported.
     void recordingEnded(const QString& title, const RecordingOutcome& outcome);
+    void announceRecordingEnd(const RecordingEnd& end);
 
     AppState& state_;
     FormEnvironment env_;

@@ -1,13 +1,17 @@
 #include "app/AppState.h"
+#include "app/ClassicPalette.h"
 #include "app/HandlerGuard.h"
 #include "app/QtMessageSink.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
+#include "desktop/DbusNotifier.h"
 #include "feed/StderrTrafficLog.h"
 #include "startup/SystemEnvironment.h"
+#include "startup/WindowCommandLine.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,6 +44,12 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const soramado::CommandLineAnswer answer = soramado::answerCommandLine({argv + std::min(argc, 1), argv + argc});
+    if (!answer.openWindow) {
+        std::fputs(answer.out.c_str(), stdout);
+        std::fputs(answer.err.c_str(), stderr);
+        return answer.exitCode;
+    }
     if (!hasDisplay()) {
         std::fputs("soramado needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
                    "On a machine without one, start it under a virtual display:\n"
@@ -57,12 +67,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
     QApplication::setDesktopFileName(QStringLiteral("soramado"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Message boxes and pop-ups in the window's colours too, whatever the desktop theme.
+    QApplication::setPalette(soramado::classicWindowsPalette());
 
     soramado::StderrTrafficLog trafficLog;
     soramado::FormEnvironment environment(soramado::systemEnvironment());
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    soramado::DbusNotifier notifier(soramado::sessionBusAddress());
+    environment.notifier = &notifier;
 
     // Nothing is kept between runs: the state starts from its initial values every time.
     soramado::AppState state;

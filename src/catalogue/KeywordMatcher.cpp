@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* kErrorKind = "ERegularExpressionError";
 
+[[noreturn]] void throwMatchError(const QString& reason) {
+    throw AppError(kErrorKind, QStringLiteral("Error while matching the regular expression: %1").arg(reason));
+}
+
 QString pcreMessage(int code) {
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(code, buffer, std::size(buffer));
@@ -27,7 +31,8 @@ void KeywordMatcher::Free::operator()(pcre2_match_data* p) const { pcre2_match_d
 void KeywordMatcher::Free::operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
 void KeywordMatcher::Free::operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
 
-KeywordMatcher::KeywordMatcher(QString keyword) : keyword_(std::move(keyword)) {
+KeywordMatcher::KeywordMatcher(QString keyword, MatchLimits limits)
+    : keyword_(std::move(keyword)), limits_(std::move(limits)), start_(limits_.now()) {
     // A keyword without any of these characters means its own text and nothing else.
     static const QString kSyntax = QStringLiteral("\\^$.|?*+()[]{}");
     const bool plain = !keyword_.isEmpty() && keyword_.isValidUtf16() &&
@@ -59,6 +64,8 @@ void KeywordMatcher::compile() {
     matchData_.reset(pcre2_match_data_create(1, nullptr));
     matchContext_.reset(pcre2_match_context_create(nullptr));
     if (!matchData_ || !matchContext_) throw std::bad_alloc();
+    pcre2_set_match_limit(matchContext_.get(), limits_.matchLimit);
+    pcre2_set_depth_limit(matchContext_.get(), limits_.depthLimit);
     // Without JIT support the interpreter does the same work, only slower.
     jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
     if (jit_) {
@@ -77,6 +84,8 @@ const std::optional<std::string>& KeywordMatcher::literalUtf8() {
 bool KeywordMatcher::matches(std::u16string_view title) {
     if (!code_) compile();
     if (title.empty()) return false;
+    // Each title is bounded by the match limit, so looking between titles is enough.
+    if (limits_.now() - start_ > limits_.timeBudget) throwMatchError(QStringLiteral("time limit exceeded"));
     const auto subject = reinterpret_cast<PCRE2_SPTR>(title.data());
     // Titles come from validated UTF-8, so the UTF check is skipped.
     const int rc = jit_ ? pcre2_jit_match(code_.get(), subject, title.size(), 0, PCRE2_NOTEMPTY,
@@ -86,8 +95,7 @@ bool KeywordMatcher::matches(std::u16string_view title) {
                                       matchContext_.get());
     if (rc >= 0) return true;
     if (rc == PCRE2_ERROR_NOMATCH) return false;
-    throw AppError(kErrorKind, QStringLiteral("Error while matching the regular expression: %1")
-                                   .arg(pcreMessage(rc)));
+    throwMatchError(pcreMessage(rc));
 }
 
 }  // namespace soramado

@@ -92,13 +92,14 @@ private:
     QString cornerSiteId_;
 };
 
-void walkCorners(const FeedText& feed, const QStringList& keywords, std::vector<SeriesRow>& rows) {
+void walkCorners(const FeedText& feed, const QStringList& keywords, const MatchLimits& limits,
+                 std::vector<SeriesRow>& rows) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
 
     std::vector<std::unique_ptr<KeywordMatcher>> matchers;
-    for (const QString& keyword : keywords) matchers.push_back(std::make_unique<KeywordMatcher>(keyword));
+    for (const QString& keyword : keywords) matchers.push_back(std::make_unique<KeywordMatcher>(keyword, limits));
     CornerWalk walk(reader, matchers, rows);
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));
@@ -109,14 +110,15 @@ void walkCorners(const FeedText& feed, const QStringList& keywords, std::vector<
 
 }  // namespace
 
-SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword) {
-    return searchSeriesMatchingAny(feed, QStringList{keyword});
+SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword, const MatchLimits& limits) {
+    return searchSeriesMatchingAny(feed, QStringList{keyword}, limits);
 }
 
-SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords) {
+SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords,
+                                           const MatchLimits& limits) {
     SeriesSearchResult result;
     try {
-        walkCorners(feed, keywords, result.rows);
+        walkCorners(feed, keywords, limits, result.rows);
     } catch (const AppError& error) {
         result.error = error;
     }

@@ -149,7 +149,19 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
     }
     if (expired) return;
     cookies_.push_back(std::move(cookie));
-    if (cookies_.size() > kMaxCookies) cookies_.erase(cookies_.begin());
+    if (cookies_.size() <= kMaxCookies) return;
+    dropExpired(now);
+    if (cookies_.size() <= kMaxCookies) return;
+    // The one listed last; of equals, the newest, which may be the one just stored.
+    auto last = cookies_.begin();
+    for (auto it = cookies_.begin(); it != cookies_.end(); ++it)
+        if (!listedBefore(*it, *last)) last = it;
+    cookies_.erase(last);
+}
+
+bool CookieJar::listedBefore(const Cookie& a, const Cookie& b) noexcept {
+    if (a.path.size() != b.path.size()) return a.path.size() > b.path.size();
+    return a.created < b.created;
 }
 
 std::string CookieJar::headerFor(const Site& to, Clock::time_point now) {
@@ -160,13 +172,13 @@ std::string CookieJar::headerFor(const Site& to, Clock::time_point now) {
         if (domainOk && pathMatches(to.path, cookie.path) && (!cookie.secure || to.secure))
             matching.push_back(&cookie);
     }
-    std::stable_sort(matching.begin(), matching.end(), [](const Cookie* a, const Cookie* b) {
-        if (a->path.size() != b->path.size()) return a->path.size() > b->path.size();
-        return a->created < b->created;
-    });
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const Cookie* a, const Cookie* b) { return listedBefore(*a, *b); });
     std::string header;
     for (const Cookie* cookie : matching) {
-        if (!header.empty()) header += "; ";
+        const std::size_t separator = header.empty() ? 0 : 2;
+        if (header.size() + separator + cookie->name.size() + 1 + cookie->value.size() > kMaxHeaderBytes) continue;
+        if (separator != 0) header += "; ";
         header += cookie->name + "=" + cookie->value;
     }
     return header;

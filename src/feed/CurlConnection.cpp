@@ -3,9 +3,12 @@
 #include "feed/FeedRequestError.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -35,6 +38,41 @@ void set(CURL* handle, CURLoption option, T value) {
                                QStringLiteral("libcurl refused option %1").arg(static_cast<int>(option)));
 }
 
+// Adds the certificates (and revocation lists) of a PEM file to `store`, as
+// X509_STORE_load_file would, but reads only a regular file: opening a FIFO waits for a
+// writer, and a device may never end.
+bool addTrustedRoots(X509_STORE* store, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    BIO* file = BIO_new_fd(fd, BIO_CLOSE);
+    if (file == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    STACK_OF(X509_INFO)* entries = PEM_X509_INFO_read_bio(file, nullptr, nullptr, nullptr);
+    BIO_free(file);
+    if (entries == nullptr) return false;
+    int added = 0;
+    for (int i = 0; i < sk_X509_INFO_num(entries); ++i) {
+        const X509_INFO* entry = sk_X509_INFO_value(entries, i);
+        if (entry->x509 != nullptr && X509_STORE_add_cert(store, entry->x509) == 1) ++added;
+        if (entry->crl != nullptr && X509_STORE_add_crl(store, entry->crl) == 1) ++added;
+    }
+    sk_X509_INFO_pop_free(entries, X509_INFO_free);
+    return added > 0;
+}
+
+// Where a TLS context keeps the connection it serves.
+int connectionIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
 }  // namespace
 
 void CurlConnection::HandleDeleter::operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
@@ -57,6 +95,7 @@ CURL* CurlConnection::handle() {
     errorBuffer_[0] = '\0';
     extraRootsFailed_ = false;
     connected_ = false;
+    closeNotifyReceived_ = false;
     return handle_.get();
 }
 
@@ -75,12 +114,10 @@ void CurlConnection::configure(CURL* handle) {
     set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!extraCaFile_.empty()) {
-        set(handle, CURLOPT_SSL_CTX_FUNCTION, &CurlConnection::onSslContext);
-        set(handle, CURLOPT_SSL_CTX_DATA, this);
-        // A cached store would carry the added roots into handles that did not ask for them.
-        set(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    }
+    set(handle, CURLOPT_SSL_CTX_FUNCTION, &CurlConnection::onSslContext);
+    set(handle, CURLOPT_SSL_CTX_DATA, this);
+    // A cached store would carry the added roots into handles that did not ask for them.
+    if (!extraCaFile_.empty()) set(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     set(handle, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
     set(handle, CURLOPT_PROXY, "");  // direct, whatever the environment says
     set(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -146,12 +183,24 @@ int CurlConnection::onReady(void* self, char*, char*, int, int) {
 
 CURLcode CurlConnection::onSslContext(CURL*, void* sslContext, void* self) {
     auto& connection = *static_cast<CurlConnection*>(self);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (store == nullptr || X509_STORE_load_file(store, connection.extraCaFile_.c_str()) != 1) {
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    // libcurl takes a TLS stream that ends without close_notify for a clean end; watch for
+    // the alert, so that an answer that ends with the stream can be told from a cut one.
+    SSL_CTX_set_ex_data(context, connectionIndex(), &connection);
+    SSL_CTX_set_info_callback(context, &CurlConnection::onTlsInfo);
+    if (connection.extraCaFile_.empty()) return CURLE_OK;
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    if (store == nullptr || !addTrustedRoots(store, connection.extraCaFile_)) {
         connection.extraRootsFailed_ = true;
         return CURLE_SSL_CACERT_BADFILE;
     }
     return CURLE_OK;
+}
+
+void CurlConnection::onTlsInfo(const SSL* ssl, int where, int value) {
+    if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value & 0xFF) != SSL_AD_CLOSE_NOTIFY) return;
+    if (auto* connection = static_cast<CurlConnection*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), connectionIndex())))
+        connection->closeNotifyReceived_ = true;
 }
 
 }  // namespace soramado

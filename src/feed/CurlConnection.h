@@ -3,6 +3,7 @@
 #include "feed/TrafficRecorder.h"
 
 #include <curl/curl.h>
+#include <openssl/types.h>
 
 #include <array>
 #include <chrono>
@@ -38,6 +39,8 @@ public:
     // libcurl's words about the last failure.
     const char* errorText() const noexcept { return errorBuffer_.data(); }
     bool extraRootsFailed() const noexcept { return extraRootsFailed_; }
+    // Whether the server ended TLS with close_notify during the current request.
+    bool closeNotifyReceived() const noexcept { return closeNotifyReceived_; }
 
 private:
     struct HandleDeleter {
@@ -50,6 +53,7 @@ private:
     static int onCloseSocket(void* self, curl_socket_t socket);
     static int onReady(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
     static CURLcode onSslContext(CURL* handle, void* sslContext, void* self);
+    static void onTlsInfo(const SSL* ssl, int where, int value);
 
     TrafficRecorder recorder_;
     std::string extraCaFile_;
@@ -58,6 +62,7 @@ private:
     Clock::time_point lastActivity_ = Clock::now();
     bool extraRootsFailed_ = false;
     bool connected_ = false;
+    bool closeNotifyReceived_ = false;
     std::array<char, 256> errorBuffer_{};
     // Declared last: dropping the handle closes its socket, which the recorder logs.
     std::unique_ptr<CURL, HandleDeleter> handle_;

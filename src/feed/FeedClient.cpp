@@ -72,6 +72,7 @@ FeedText FeedClient::FetchFeedText(std::string_view url) {
         curl_easy_setopt(handle, CURLOPT_URL, origin.c_str());
         curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, request.target.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeout.count()));
         transfer.attach(handle);
         connection_.markActivity();
         result = curl_easy_perform(handle);
@@ -80,12 +81,18 @@ FeedText FeedClient::FetchFeedText(std::string_view url) {
 
     if (transfer.redirectBodyLate()) return FeedText();
     if (result != CURLE_OK) {
-        std::string kind = feedErrorKind(result, osError);
+        std::string kind = feedErrorKind(result, osError, connection_.connected() && !transfer.headComplete());
         if (transfer.tooLarge()) kind = "EIdResponseTooLarge";
-        else if (transfer.readTimedOut()) kind = "EIdReadTimeout";
+        else if (transfer.headTooLarge()) kind = "EIdHTTPProtocolError";
+        // Once connected, libcurl's own time-out can only be the whole fetch's.
+        else if (transfer.readTimedOut() || (result == CURLE_OPERATION_TIMEDOUT && connection_.connected()))
+            kind = "EIdReadTimeout";
         else if (connection_.extraRootsFailed()) kind = "EIdOSSLLoadingRootCertError";
         throw FeedRequestError(kind, QString::fromUtf8(connection_.errorText()));
     }
+    // Without close_notify the end of such a body may be a cut made on the way.
+    if (transfer.endsWithTheConnection() && !connection_.closeNotifyReceived())
+        throw FeedRequestError("EIdConnClosedGracefully", QStringLiteral("the body ended without close_notify"));
     return feedTextFromBody(transfer.body());
 }
 

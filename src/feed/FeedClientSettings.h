@@ -13,6 +13,9 @@ struct FeedClientSettings {
     std::chrono::milliseconds connectTimeout{15000};
     // Longest silence from the server once connected.
     std::chrono::milliseconds readTimeout{30000};
+    // The whole fetch, from connecting to the last byte: a server that keeps sending a little
+    // at a time, never falling silent for long, still ends here.
+    std::chrono::milliseconds totalTimeout{120000};
     // How long a redirect answer's body may take to begin; later it counts as empty.
     std::chrono::milliseconds redirectBodyWait{5000};
     // Larger bodies are refused rather than held in memory.

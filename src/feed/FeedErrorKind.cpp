@@ -2,7 +2,11 @@
 
 namespace soramado {
 
-std::string feedErrorKind(CURLcode code, long osError) {
+std::string feedErrorKind(CURLcode code, long osError, bool readingHead) {
+    // An HTTP/0.9 answer, a garbled status line or an unknown version, and a header line
+    // over libcurl's limit.
+    if (readingHead && (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_OUT_OF_MEMORY))
+        return "EIdHTTPProtocolError";
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:

@@ -36,11 +36,10 @@ std::size_t FeedTransfer::onBody(char* data, std::size_t size, std::size_t count
 }
 
 std::size_t FeedTransfer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<FeedTransfer*>(self)->headerLine(std::string_view(data, size * count));
-    return size * count;
+    return static_cast<FeedTransfer*>(self)->headerLine(std::string_view(data, size * count)) ? size * count : 0;
 }
 
-void FeedTransfer::headerLine(std::string_view line) {
+bool FeedTransfer::headerLine(std::string_view line) {
     if (line.starts_with("HTTP/")) {  // a new answer begins: an interim one or the final one
         const auto space = line.find(' ');
         long code = 0;
@@ -48,18 +47,29 @@ void FeedTransfer::headerLine(std::string_view line) {
             std::from_chars(line.data() + space + 1, line.data() + line.size(), code);
         status_ = code;
         headComplete_ = false;
-        return;
+        framed_ = false;
+        headBytes_ = 0;
     }
+    headBytes_ += line.size();
+    if (headBytes_ > kMaxHeadBytes) {
+        headTooLarge_ = true;
+        return false;
+    }
+    if (line.starts_with("HTTP/")) return true;
     if (ascii::trimBlanksAndLineEnd(line).empty()) {
         const bool interim = status_ / 100 == 1 && status_ != 101;
         if (!interim) {
             headComplete_ = true;
             headCompleteAt_ = CurlConnection::Clock::now();
         }
-        return;
+        return true;
     }
     if (ascii::startsWithIgnoringCase(line, "set-cookie:"))
         cookies_.store(ascii::trimBlanksAndLineEnd(line.substr(11)), site_);
+    else if (ascii::startsWithIgnoringCase(line, "content-length:") ||
+             ascii::startsWithIgnoringCase(line, "transfer-encoding:"))
+        framed_ = true;
+    return true;
 }
 
 int FeedTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

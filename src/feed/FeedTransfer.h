@@ -15,6 +15,10 @@ namespace soramado {
 // late).
 class FeedTransfer {
 public:
+    // One answer's head; more is taken for a broken or hostile server. libcurl refuses a
+    // single line over 100 KiB before this sees it.
+    static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+
     struct Limits {
         std::chrono::milliseconds readTimeout;
         std::chrono::milliseconds redirectBodyWait;
@@ -30,6 +34,14 @@ public:
     long status() const noexcept { return status_; }
     bool readTimedOut() const noexcept { return readTimedOut_; }
     bool tooLarge() const noexcept { return tooLarge_; }
+    bool headTooLarge() const noexcept { return headTooLarge_; }
+    // The final answer's head has arrived whole.
+    bool headComplete() const noexcept { return headComplete_; }
+    // The final answer's body has neither a length nor chunks: only the end of the
+    // connection ends it.
+    bool endsWithTheConnection() const noexcept {
+        return headComplete_ && !framed_ && status_ != 204 && status_ != 304;
+    }
     // A redirect whose body did not begin in time: the answer counts as empty.
     bool redirectBodyLate() const noexcept { return redirectBodyLate_; }
 
@@ -39,7 +51,8 @@ private:
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     bool isRedirect() const noexcept { return status_ / 100 == 3 && status_ != 304; }
-    void headerLine(std::string_view line);
+    // False when the head has grown past its limit.
+    bool headerLine(std::string_view line);
 
     CurlConnection& connection_;
     CookieJar& cookies_;
@@ -48,6 +61,9 @@ private:
     std::string body_;
     long status_ = 0;
     bool headComplete_ = false;
+    bool framed_ = false;  // Content-Length or Transfer-Encoding
+    std::size_t headBytes_ = 0;
+    bool headTooLarge_ = false;
     CurlConnection::Clock::time_point headCompleteAt_;
     bool readTimedOut_ = false;
     bool tooLarge_ = false;

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cstdio>
+
 namespace soramado::traffic {
 
 namespace {
@@ -12,6 +14,12 @@ QString timestamp(const QDateTime& when) {
     const QLocale locale = QLocale::system();
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(when.time(), QLocale::LongFormat);
+}
+
+// C0 and C1 controls and DEL: written raw they would reach the terminal that watches the log
+// (ESC and CSI start its commands). A tab only moves the cursor and stays.
+bool isTerminalControl(unsigned char byte) {
+    return (byte < 0x20 && byte != '\t') || (byte >= 0x7F && byte <= 0x9F);
 }
 
 bool isCookieField(std::string_view line) {
@@ -45,6 +53,10 @@ QString visibleBytes(std::string_view bytes) {
             out += "<CR>";
         } else if (bytes[i] == '\n') {
             out += "<LF>";
+        } else if (isTerminalControl(static_cast<unsigned char>(bytes[i]))) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "<0x%02X>", static_cast<unsigned char>(bytes[i]));
+            out += escaped;
         } else {
             out += bytes[i];
         }
@@ -55,15 +67,19 @@ QString visibleBytes(std::string_view bytes) {
 std::string redactCookies(std::string_view head) {
     std::string out;
     out.reserve(head.size());
+    bool inCookie = false;
     while (!head.empty()) {
         const auto end = head.find('\n');
         const std::string_view line = head.substr(0, end == std::string_view::npos ? head.size() : end + 1);
         head.remove_prefix(line.size());
-        if (!isCookieField(line)) {
+        // A line that starts with a blank continues the field before it.
+        const bool continuation = line.starts_with(' ') || line.starts_with('\t');
+        if (!continuation) inCookie = isCookieField(line);
+        if (!inCookie) {
             out += line;
             continue;
         }
-        out += line.substr(0, line.find(':') + 1);
+        if (!continuation) out += line.substr(0, line.find(':') + 1);
         out += " <redacted>";
         if (line.ends_with("\r\n")) out += "\r\n";
         else if (line.ends_with('\n')) out += '\n';

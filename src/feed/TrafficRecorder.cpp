@@ -26,13 +26,15 @@ void TrafficRecorder::socketClosed(long long socket) {
     if (announced) log_.record(traffic::disconnectedRecord());
 }
 
-void TrafficRecorder::sent(std::string_view head) {
+void TrafficRecorder::sent(std::string_view bytes) {
     if (!log_.wantsRecords()) return;
-    log_.record(traffic::sentRecord(QDateTime::currentDateTime(), traffic::redactCookies(head)));
+    sentHead_ += bytes;
+    if (sentHead_.ends_with("\r\n\r\n")) flush();
 }
 
 void TrafficRecorder::receivedHeaderLine(std::string_view line) {
     if (!log_.wantsRecords()) return;
+    if (!sentHead_.empty()) flush();
     head_ += line;
     if (line == "\r\n" || line == "\n") flush();
 }
@@ -44,6 +46,10 @@ void TrafficRecorder::receivedBody(std::string_view bytes) {
 }
 
 void TrafficRecorder::flush() {
+    if (!sentHead_.empty()) {
+        log_.record(traffic::sentRecord(QDateTime::currentDateTime(), traffic::redactCookies(sentHead_)));
+        sentHead_.clear();
+    }
     if (head_.empty()) return;
     log_.record(traffic::receivedRecord(QDateTime::currentDateTime(), traffic::redactCookies(head_)));
     head_.clear();

@@ -20,7 +20,9 @@ public:
     void connectionReady();
     void socketClosed(long long socket);
 
-    void sent(std::string_view head);
+    // A request head may come in several pieces; it is written whole, as one record, once
+    // its blank line has gone out, so that its cookies are found wherever it was cut.
+    void sent(std::string_view bytes);
     // Header lines arrive one by one; a head is written when its blank line arrives.
     void receivedHeaderLine(std::string_view line);
     void receivedBody(std::string_view bytes);
@@ -35,6 +37,7 @@ private:
 
     TrafficLog& log_;
     std::vector<Socket> sockets_;
+    std::string sentHead_;
     std::string head_;
 };
 

@@ -5,7 +5,9 @@
 #include "loopback/TestPki.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -26,7 +28,15 @@ public:
 
     void setBody(const std::string& target, std::string body) {
         std::lock_guard lock(mutex_);
+        scripts_.erase(target);
         bodies_[target] = std::move(body);
+    }
+    // Answers the target as the script writes it: a trickle, a cut, anything a server may do.
+    using Script = std::function<void(loopback::Connection&)>;
+    void setScript(const std::string& target, Script script) {
+        std::lock_guard lock(mutex_);
+        bodies_.erase(target);
+        scripts_[target] = std::make_shared<const Script>(std::move(script));
     }
     static std::string seriesTarget(const std::string& siteId, const std::string& cornerSiteId) {
         return std::string(kSeriesPath) + "?site_id=" + siteId + "&corner_site_id=" + cornerSiteId;
@@ -39,7 +49,13 @@ public:
 
 private:
     void answer(const loopback::Request& request, loopback::Connection& connection) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (const auto script = scripts_.find(request.target); script != scripts_.end()) {
+            const auto run = script->second;
+            lock.unlock();  // a script may take its time
+            (*run)(connection);
+            return;
+        }
         const auto found = bodies_.find(request.target);
         if (found == bodies_.end())
             connection.write(loopback::httpAnswer(404, "<html><body>Not Found</body></html>"));
@@ -51,6 +67,7 @@ private:
     loopback::TestPki pki_;
     std::mutex mutex_;
     std::map<std::string, std::string> bodies_;
+    std::map<std::string, std::shared_ptr<const Script>> scripts_;
     loopback::LoopbackServer server_;
 };
 

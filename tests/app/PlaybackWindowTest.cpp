@@ -35,6 +35,13 @@ private:
     QString previous_;
 };
 
+// Keeps what the desktop would have been told.
+class RecordingEnds : public RecordingNotifier {
+public:
+    void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
+    std::vector<RecordingEnd> ends;
+};
+
 struct Episode {
     QString line, title, url;
     std::optional<std::int32_t> duration;
@@ -70,6 +77,13 @@ protected:
             QCoreApplication::processEvents();
             return control<QLabel>("Label9")->text().isEmpty();
         }, std::chrono::seconds(60)));
+    }
+
+    void waitForAMessage() {
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::processEvents();
+            return !messages.messages.isEmpty();
+        }, std::chrono::seconds(10)));
     }
 };
 
@@ -108,10 +122,7 @@ TEST_F(PlaybackWindow, FfmpegThatCannotStartShowsExecErrorAndLeavesTheIndicators
     control<QRadioButton>("RadioButton3")->click();
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        return !messages.messages.isEmpty();
-    }, std::chrono::seconds(10)));
+    waitForAMessage();
     EXPECT_EQ(messages.messages, QStringList{"exec error"});
     EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
     EXPECT_TRUE(control<ActivityIndicator>("ActivityIndicator1")->animate());
@@ -211,7 +222,8 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
     setCaption(label2, "Label2");
     window->timer()->setInterval(1);
     window->timer()->start();
-    QTest::qWait(20);
+    // A loaded machine may take a while to deliver the first tick; wait for it, not a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.errors.isEmpty(); }, 5000));
     window->timer()->stop();
     ASSERT_FALSE(messages.errors.isEmpty());
     EXPECT_EQ(messages.errors.first(), QStringLiteral("'Label2' は整数ではありません"));
@@ -339,4 +351,32 @@ TEST_F(PlaybackWindow, FailedRecordingIsReportedAndTheEarlierFileKept) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "an earlier recording");
     EXPECT_EQ(QDir(work.path()).entryList({"*.m4a"}), QStringList{"T.m4a"});
+}
+
+// The desktop hears of each recording's end: the file when ffmpeg has finished, the title and
+// the reason when ffmpeg could not be started ("exec error" stays the window's own report).
+TEST_F(PlaybackWindow, RecordingEndIsAnnouncedToTheDesktop) {
+    RecordingEnds announced;
+    notifier = &announced;
+    // A real recording: only a file that holds sound is announced as written.
+    LoopbackHls stream(2);
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    showWithEpisodes({{"A 1日", "Late Jazz: 1/2", stream.playlistUrl(), 2}}, 2);
+    WorkingDirectory cwd(work.path());
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitUntilRecordingEnds();
+    ASSERT_EQ(announced.ends.size(), 1u);
+    EXPECT_TRUE(announced.ends[0].recorded);
+    EXPECT_EQ(announced.ends[0].file, work.path() + "/Late Jazz_ 1_2.m4a");
+    EXPECT_EQ(announced.ends[0].reason, "");
+
+    QFile::remove(ffmpegDir.filePath("ffmpeg"));
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitForAMessage();
+    EXPECT_EQ(messages.messages, QStringList{"exec error"});
+    ASSERT_EQ(announced.ends.size(), 2u);
+    EXPECT_FALSE(announced.ends[1].recorded);
+    EXPECT_EQ(announced.ends[1].file, "Late Jazz: 1/2");
+    EXPECT_EQ(announced.ends[1].reason, "ffmpeg could not be started");
 }

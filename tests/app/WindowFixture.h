@@ -6,6 +6,7 @@
 
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
+#include "desktop/RecordingNotifier.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -36,6 +37,7 @@ protected:
     std::string apiBaseUrl = "https://127.0.0.1:9";
     std::string caFile;
     int quitRequests = 0;
+    RecordingNotifier* notifier = nullptr;
     std::unique_ptr<TForm1> window;
 
     void writeWorkFile(const QString& name, const QByteArray& bytes) {
@@ -64,6 +66,7 @@ protected:
         env.feedSettings.extraCaFile = caFile;
         env.vlcInstallDir = [this] { return vlcDir; };
         env.requestQuit = [this] { ++quitRequests; };
+        env.notifier = notifier;
         return env;
     }
 

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <vector>
 
 namespace soramado {
@@ -99,6 +101,62 @@ TEST(KeywordErrors, NoTitleTestedMeansNoKeywordError) {
             EXPECT_TRUE(found.rows.empty());
         }
     }
+}
+
+// Ordinary titles, some of which send a keyword like (\w+\s?)+$ into exponential
+// backtracking: a run of words and blanks that ends in a character \w does not take.
+const std::vector<std::string> kOrdinaryTitles = {
+    "Morning News",        "英会話タイム 第3回",           "Jazz Tonight",
+    "Classical Concert Hall (Live)", "Weekend Music Lounge", "Sunday Afternoon Concert (Live)",
+    "The World Music Hour", "Late Night Jazz Session (Part 2)", "ラジオ深夜便",
+    "Classic Rock Anthology (Rebroadcast)",
+};
+
+std::string ordinaryFeed(std::size_t count) {
+    std::string elements;
+    for (std::size_t i = 0; i < count; ++i)
+        elements += (i == 0 ? "" : ",") + corner(kOrdinaryTitles[i % kOrdinaryTitles.size()]);
+    return cornersFeed(elements);
+}
+
+std::vector<QString> titlesOf(const std::vector<SeriesRow>& rows) {
+    std::vector<QString> titles;
+    for (const auto& row : rows) titles.push_back(row.title);
+    return titles;
+}
+
+TEST(KeywordLimits, BacktrackingKeywordEndsAtTheFirstTitleOverTheMatchLimit) {
+    // With PCRE2's own limit every title stays just under it and 3000 of them freeze the
+    // search; each costs ten times the step limit of one search's title now.
+    const SeriesSearchResult found = searchSeries(FeedText(ordinaryFeed(3000)), R"((\w+\s?)+$)");
+    EXPECT_EQ(errorOf(found.error),
+              (Failure{"ERegularExpressionError", "Error while matching the regular expression: match limit exceeded"}));
+    EXPECT_THAT(titlesOf(found.rows), ::testing::ElementsAre("Morning News", "Jazz Tonight"));
+}
+
+TEST(KeywordLimits, TimeBudgetEndsTheSearchKeepingTheRowsBefore) {
+    // A clock that moves one second each time it is read: once when the search starts, then
+    // before each title the engine tests.
+    auto ticks = std::make_shared<int>(0);
+    MatchLimits limits;
+    limits.timeBudget = std::chrono::milliseconds(2500);
+    limits.now = [ticks] { return std::chrono::steady_clock::time_point(std::chrono::seconds(++*ticks)); };
+
+    const SeriesSearchResult found = searchSeries(FeedText(ordinaryFeed(10)), "^[MJ]", limits);
+    EXPECT_EQ(errorOf(found.error),
+              (Failure{"ERegularExpressionError", "Error while matching the regular expression: time limit exceeded"}));
+    EXPECT_THAT(titlesOf(found.rows), ::testing::ElementsAre("Morning News")) << "titles 1 and 2 were tested, not 3";
+    EXPECT_EQ(*ticks, 4);
+}
+
+TEST(KeywordLimits, PlainKeywordIsNotTimed) {
+    // Plain text is found without the engine, in time bounded by the feed's size.
+    auto ticks = std::make_shared<int>(0);
+    MatchLimits limits;
+    limits.timeBudget = std::chrono::milliseconds(0);
+    limits.now = [ticks] { return std::chrono::steady_clock::time_point(std::chrono::hours(++*ticks)); };
+    const auto rows = rowsOf(searchSeries(FeedText(ordinaryFeed(10)), "Jazz", limits));
+    EXPECT_THAT(titlesOf(rows), ::testing::ElementsAre("Jazz Tonight", "Late Night Jazz Session (Part 2)"));
 }
 
 }  // namespace

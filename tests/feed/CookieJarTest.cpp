@@ -68,5 +68,47 @@ TEST(CookieJarTest, IpHostsGetNoDomainCookiesAndTheJarStaysBounded) {
     EXPECT_EQ(jar.headerFor(ip, kNow).find("evil"), std::string::npos);
 }
 
+TEST(CookieJarTest, OneRequestCarriesAtMostTheBudgetListingOrderFirst) {
+    const Site site{"api.example.jp", "/radio-api/feed", true};
+    const std::string big(3980, 'v');
+    CookieJar jar;
+    jar.store("session=1; Path=/", site, kNow);
+    for (int i = 0; i < 40; ++i) jar.store("b" + std::to_string(i) + "=" + big + "; Path=/", site, kNow + 1s * (i + 1));
+    jar.store("deep=2; Path=/radio-api", site, kNow + 50s);
+    jar.store("late=3; Path=/", site, kNow + 60s);
+    // deep (longer path), session, b0 and b1 come to 7987 bytes; every other big one would
+    // pass 8000, the small late one still fits.
+    const std::string expected = "deep=2; session=1; b0=" + big + "; b1=" + big + "; late=3";
+    ASSERT_EQ(expected.size(), 7995u);
+    EXPECT_EQ(jar.headerFor(site, kNow + 61s), expected);
+}
+
+TEST(CookieJarTest, AFullJarDropsTheCookieARequestWouldListLast) {
+    const Site site{"api.example.jp", "/radio-api/feed", true};
+    CookieJar jar;
+    jar.store("session=1; Path=/", site, kNow);
+    jar.store("old=1; Path=/; Max-Age=10", site, kNow);
+    for (int i = 2; i < 200; ++i) jar.store("n" + std::to_string(i) + "=v; Path=/", site, kNow + 1s * i);
+    ASSERT_EQ(jar.size(), 200u);
+
+    // Expired cookies go first.
+    jar.store("a=1; Path=/", site, kNow + 300s);
+    EXPECT_EQ(jar.size(), 200u);
+    std::string header = jar.headerFor(site, kNow + 300s);
+    EXPECT_TRUE(header.starts_with("session=1; n2=v;")) << header;
+    EXPECT_TRUE(header.ends_with("; n199=v; a=1")) << header;
+
+    // Then the newest of the shortest path: the one just stored, so a flood cannot push out
+    // what came before it...
+    jar.store("flood=1; Path=/", site, kNow + 301s);
+    EXPECT_EQ(jar.headerFor(site, kNow + 301s), header);
+    // ...while a more specific cookie takes the place of the newest less specific one.
+    jar.store("deep=1; Path=/radio-api", site, kNow + 302s);
+    EXPECT_EQ(jar.size(), 200u);
+    header = jar.headerFor(site, kNow + 302s);
+    EXPECT_TRUE(header.starts_with("deep=1; session=1; n2=v;")) << header;
+    EXPECT_TRUE(header.ends_with("; n199=v")) << header;
+}
+
 }  // namespace
 }  // namespace soramado

@@ -32,6 +32,7 @@ TEST(FeedClientSettingsTest, ExtraRootsComeFromTheEnvironment) {
     EXPECT_EQ(settings.extraCaFile, "/etc/soramado/ca.pem");
     EXPECT_EQ(settings.connectTimeout, std::chrono::seconds(15));
     EXPECT_EQ(settings.readTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(settings.totalTimeout, std::chrono::seconds(120));
     EXPECT_EQ(settings.redirectBodyWait, std::chrono::seconds(5));
     EXPECT_EQ(settings.maxBodyBytes, 64u * 1024 * 1024);
 }

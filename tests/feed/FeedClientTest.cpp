@@ -161,10 +161,12 @@ void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ServerFailureTest : public FeedServerFixture, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ServerFailureTest, FailsWithTheErrorsName) {
+TEST_P(ServerFailureTest, FailsWithTheErrorsNameWithinTheDeadline) {
     const auto answer = GetParam().answer;
     server->setHandler([answer](const Request&, Connection& c) { answer(c); });
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kindOf([&] { client->FetchFeedText(url("/feed")); }), GetParam().expectedKind);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, shortSettings().totalTimeout + 2s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +217,53 @@ INSTANTIATE_TEST_SUITE_P(
                         const std::string part(1000, 'x');
                         c.write(chunked({part, part, part, part, part}));
                     },
-                    "EIdResponseTooLarge"}),
+                    "EIdResponseTooLarge"},
+        // Never silent for a whole second, yet each takes far longer than the 4 s deadline.
+        FailureCase{"BodyTrickled",
+                    [](Connection& c) {
+                        c.write(httpAnswerHead(200, {{"Content-Length", "40"}}));
+                        c.trickle(std::string(40, 'x'), 300ms);
+                    },
+                    "EIdReadTimeout"},
+        FailureCase{"HeadTrickled", [](Connection& c) { c.trickle(httpAnswer(200, "{}"), 300ms); },
+                    "EIdReadTimeout"},
+        FailureCase{"ProcessingForLongerThanTheDeadline",
+                    [](Connection& c) {
+                        for (int i = 0; i < 40 && c.write("HTTP/1.1 102 Processing\r\n\r\n"); ++i) c.pause(300ms);
+                        c.write(httpAnswer(200, "{}"));
+                    },
+                    "EIdReadTimeout"},
+        // Without a length the body ends with the connection, and only a close_notify tells
+        // that end from a cut made on the way.
+        FailureCase{"UnframedBodyDroppedWithoutCloseNotify",
+                    [](Connection& c) {
+                        c.write(httpAnswerHead(200, {{"Connection", "close"}}));
+                        c.write(R"({"corners":[{"title":"cut here"})");
+                        c.drop();
+                    },
+                    "EIdConnClosedGracefully"},
+        FailureCase{"HeaderLineOverTheClientsLimit",
+                    [](Connection& c) { c.write(httpAnswer(200, "{}", {{"X-Big", std::string(120 * 1024, 'h')}})); },
+                    "EIdHTTPProtocolError"},
+        FailureCase{"HeadOverTheLimit",
+                    [](Connection& c) {
+                        loopback::HeaderList headers;
+                        for (int i = 0; i < 40; ++i) headers.emplace_back("X-Part-" + std::to_string(i), std::string(10000, 'h'));
+                        c.write(httpAnswer(200, "{}", headers));
+                    },
+                    "EIdHTTPProtocolError"},
+        FailureCase{"GarbledStatusLine",
+                    [](Connection& c) { c.write("HTTX/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"); },
+                    "EIdHTTPProtocolError"},
+        FailureCase{"StatusCodeNotANumber",
+                    [](Connection& c) { c.write("HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\n{}"); },
+                    "EIdHTTPProtocolError"},
+        FailureCase{"Http09AnswerWithoutHead",
+                    [](Connection& c) {
+                        c.write(R"({"corners":[]})");
+                        c.close();
+                    },
+                    "EIdHTTPProtocolError"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

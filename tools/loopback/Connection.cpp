@@ -70,11 +70,18 @@ bool Connection::write(std::string_view bytes) {
     return open_;
 }
 
-void Connection::pause(std::chrono::milliseconds duration) {
+bool Connection::pause(std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
     while (!stopping_ && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
             kTick, until - std::chrono::steady_clock::now()));
+    return !stopping_;
+}
+
+bool Connection::trickle(std::string_view bytes, std::chrono::milliseconds interval) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!write(bytes.substr(i, 1)) || !pause(interval)) return false;
+    return true;
 }
 
 void Connection::close() {

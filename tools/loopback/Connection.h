@@ -33,8 +33,11 @@ public:
 
     // Writes all bytes; false when the connection is gone.
     bool write(std::string_view bytes);
-    // Sleeps between writes; returns early when the server stops.
-    void pause(std::chrono::milliseconds duration);
+    // Sleeps between writes; returns early, with false, when the server stops.
+    bool pause(std::chrono::milliseconds duration);
+    // Writes the bytes one at a time with `interval` after each, as a server that trickles its
+    // answer does; false when the connection or the server ended first.
+    bool trickle(std::string_view bytes, std::chrono::milliseconds interval);
     // Ends the connection now, mid-answer if need be (with close_notify on TLS).
     void close();
     // Ends the connection without TLS close_notify, as many servers do.

@@ -1,6 +1,8 @@
 // Makes the README's picture: the real window, driven through a search and an episode
 // listing against whatever API SORAMADO_API_BASE_URL names (the demo catalogue), then
 // grabbed to a PNG. Run it under a display (xvfb-run) so fonts render as a user sees them.
+// SORAMADO_SCREENSHOT_DARK_DESKTOP=1 first gives the application a dark palette, as a dark
+// desktop theme would, to see that the window keeps its own colours.
 #include "app/AppState.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
@@ -31,6 +33,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (qgetenv("SORAMADO_SCREENSHOT_DARK_DESKTOP") == "1") {
+        QPalette dark;
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            dark.setColor(group, QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+            dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+            dark.setColor(group, QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                dark.setColor(group, role, group == QPalette::Disabled ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white));
+            dark.setColor(group, QPalette::Highlight, QColor(0x3D, 0xAE, 0xE9));
+        }
+        QApplication::setPalette(dark);
+    }
     const QString keyword = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
     const int seriesRow = argc > 3 ? std::atoi(argv[3]) : 0;

@@ -1,0 +1,74 @@
+#include "desktop/DbusNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QVariantMap>
+#include <sys/stat.h>
+
+namespace soramado {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+bool isSocket(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
+DbusNotifier::DbusNotifier(QString busAddress, QObject* parent)
+    : QObject(parent),
+      address_(std::move(busAddress)),
+      connectionName_(QStringLiteral("soramado-notifier-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {}
+
+DbusNotifier::~DbusNotifier() {
+    if (connectionTried_) QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void DbusNotifier::recordingEnded(const RecordingEnd& end) {
+    if (address_.isEmpty()) return;
+    connectionTried_ = true;
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName_);
+    if (!bus.isConnected()) return;
+    // Servers that take markup in the body would read a "&" or "<" of a file name as markup,
+    // and the others show markup as it stands: the body is escaped only for the first.
+    const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, end](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QStringList> capabilities = *call;
+        if (capabilities.isError()) return;  // no notification service
+        notify(end, capabilities.value().contains(QStringLiteral("body-markup")));
+    });
+}
+
+void DbusNotifier::notify(const RecordingEnd& end, bool bodyMarkup) {
+    const NotificationText text = notificationText(end);
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("soramado"));
+    hints.insert(QStringLiteral("category"),
+                 end.recorded ? QStringLiteral("transfer.complete") : QStringLiteral("transfer.error"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << QStringLiteral("soramado") << 0u << QStringLiteral("soramado") << text.summary
+         << (bodyMarkup ? text.body.toHtmlEscaped() : text.body) << QStringList() << hints << -1;
+    // The id the server answers with is of no use: nothing is replaced or withdrawn later.
+    QDBusConnection(connectionName_).call(call, QDBus::NoBlock);
+}
+
+QString sessionBusAddress() {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty()) return address;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtimeDir.isEmpty()) return {};
+    const QString socket = QDir(runtimeDir).filePath(QStringLiteral("bus"));
+    return isSocket(socket) ? QStringLiteral("unix:path=") + socket : QString();
+}
+
+}  // namespace soramado

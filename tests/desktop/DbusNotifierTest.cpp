@@ -1,0 +1,207 @@
+// Announcing a recording's end over D-Bus, to a fake notification service on a private bus.
+#include "desktop/DbusNotifier.h"
+
+#include "PrivateBus.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVirtualObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace soramado;
+using namespace soramado::testing;
+
+namespace {
+
+constexpr int kReplyLimitMs = 10000;
+
+// Answers as a notification server does, with the capabilities it is given, and keeps every
+// Notify call it gets.
+class FakeNotificationService : public QDBusVirtualObject {
+public:
+    FakeNotificationService(const QString& address, QStringList capabilities)
+        : capabilities_(std::move(capabilities)),
+          bus_(QDBusConnection::connectToBus(address, QStringLiteral("fake-notification-service"))) {
+        registered = bus_.isConnected() && bus_.registerService(QStringLiteral("org.freedesktop.Notifications")) &&
+                     bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), this);
+    }
+    ~FakeNotificationService() override {
+        bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        QDBusConnection::disconnectFromBus(bus_.name());
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QStringLiteral("org.freedesktop.Notifications")) return false;
+        if (message.member() == QStringLiteral("GetCapabilities")) {
+            connection.send(message.createReply(QVariant(capabilities_)));
+            return true;
+        }
+        if (message.member() == QStringLiteral("Notify")) {
+            notifyCalls.append(message);
+            connection.send(message.createReply(QVariant(uint(notifyCalls.size()))));
+            return true;
+        }
+        return false;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    bool registered = false;
+    QList<QDBusMessage> notifyCalls;
+
+private:
+    QStringList capabilities_;
+    QDBusConnection bus_;
+};
+
+struct NoticeCase {
+    const char* name;
+    QStringList capabilities;
+    RecordingEnd end;
+    const char* summary;
+    const char* body;
+    const char* category;
+};
+
+const NoticeCase kNoticeCases[] = {
+    {"RecordedPlainBody", {"body", "actions"}, {true, "/home/u/Late Jazz & <Blues>.m4a", ""},
+     "Recording finished", "/home/u/Late Jazz & <Blues>.m4a", "transfer.complete"},
+    {"RecordedMarkupBodyEscaped", {"body", "body-markup"}, {true, "/home/u/Late Jazz & <Blues>.m4a", ""},
+     "Recording finished", "/home/u/Late Jazz &amp; &lt;Blues&gt;.m4a", "transfer.complete"},
+    {"FailedWithReason", {"body"}, {false, "朝のジャズ", "ffmpeg could not be started"},
+     "Recording failed", "朝のジャズ: ffmpeg could not be started", "transfer.error"},
+    {"FailedWithoutReason", {}, {false, "/tmp/x.m4a", ""}, "Recording failed", "/tmp/x.m4a", "transfer.error"},
+};
+
+}  // namespace
+
+TEST(DbusNotifier, AnnouncesEachEndToTheNotificationService) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.error().toStdString();
+    for (const NoticeCase& c : kNoticeCases) {
+        SCOPED_TRACE(c.name);
+        FakeNotificationService service(bus.address(), c.capabilities);
+        ASSERT_TRUE(service.registered);
+        DbusNotifier notifier(bus.address());
+        notifier.recordingEnded(c.end);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !service.notifyCalls.isEmpty(); }, kReplyLimitMs));
+
+        const QDBusMessage& call = service.notifyCalls.first();
+        EXPECT_EQ(call.signature().toStdString(), "susssasa{sv}i");
+        const QVariantList args = call.arguments();
+        ASSERT_EQ(args.size(), 8);
+        EXPECT_EQ(args[0].toString(), "soramado");  // application name
+        EXPECT_EQ(args[1].toUInt(), 0u);             // a new notification, replacing none
+        EXPECT_EQ(args[2].toString(), "soramado");  // icon
+        EXPECT_EQ(args[3].toString().toStdString(), c.summary);
+        EXPECT_EQ(args[4].toString().toStdString(), c.body);
+        EXPECT_TRUE(args[5].toStringList().isEmpty());
+        const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
+        EXPECT_EQ(hints.value("desktop-entry").toString(), "soramado");
+        EXPECT_EQ(hints.value("category").toString().toStdString(), c.category);
+        EXPECT_EQ(args[7].toInt(), -1);  // the server's own display time
+        EXPECT_EQ(service.notifyCalls.size(), 1);
+    }
+}
+
+// Without a notification service the question is asked and left: the caller never waits, and
+// the unanswered question is cleaned away.
+TEST(DbusNotifier, WithoutAServiceNothingHappens) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.error().toStdString();
+    DbusNotifier notifier(bus.address());
+    notifier.recordingEnded({true, "/tmp/a.m4a", ""});
+    EXPECT_EQ(notifier.findChildren<QDBusPendingCallWatcher*>().size(), 1) << "the call waited for its answer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); },
+                                kReplyLimitMs));
+}
+
+TEST(DbusNotifier, WithoutABusNothingHappens) {
+    QTemporaryDir dir;
+    for (const QString& address : {QString(), QStringLiteral("unix:path=") + dir.filePath("no-bus")}) {
+        SCOPED_TRACE(address.toStdString());
+        DbusNotifier notifier(address);
+        notifier.recordingEnded({false, "A", "ffmpeg could not be started"});
+        EXPECT_TRUE(notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty());
+    }
+}
+
+namespace {
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        if (value) qputenv(name, *value); else qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_); else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+// A listening Unix socket, as a bus daemon leaves one.
+class UnixSocket {
+public:
+    explicit UnixSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (fd_ < 0 || name.size() >= static_cast<int>(sizeof address.sun_path)) return;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        listening = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
+    }
+    ~UnixSocket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+
+    bool listening = false;
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+TEST(SessionBusAddress, TheEnvironmentsBusElseTheUsersSocketNeverOneStartedOnDemand) {
+    QTemporaryDir withSocket, withFile, empty;
+    UnixSocket socket(withSocket.filePath("bus"));
+    ASSERT_TRUE(socket.listening);
+    QFile file(withFile.filePath("bus"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> busAddress;
+        std::optional<QByteArray> runtimeDir;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Given", "unix:path=/run/user/7/bus", withSocket.path().toUtf8(), "unix:path=/run/user/7/bus"},
+        {"UsersSocket", std::nullopt, withSocket.path().toUtf8(), "unix:path=" + withSocket.filePath("bus")},
+        {"EmptyAddressMeansUnset", "", withSocket.path().toUtf8(), "unix:path=" + withSocket.filePath("bus")},
+        {"NotASocket", std::nullopt, withFile.path().toUtf8(), ""},
+        {"NoSocket", std::nullopt, empty.path().toUtf8(), ""},
+        {"NoRuntimeDir", std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.busAddress);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeDir);
+        EXPECT_EQ(sessionBusAddress().toStdString(), c.expected.toStdString());
+    }
+}

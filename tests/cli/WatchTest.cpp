@@ -190,8 +190,10 @@ TEST_F(WatchTest, TwoRunsAtOnceRecordEachEpisodeOnce) {
     auto b = std::async(std::launch::async, [&] { return cli({"watch", "--jobs", "3"}); });
     ASSERT_EQ(a.wait_for(120s), std::future_status::ready);
     ASSERT_EQ(b.wait_for(120s), std::future_status::ready);
-    EXPECT_EQ(a.get().code, 0);
-    EXPECT_EQ(b.get().code, 0);
+    const CliResult first = a.get();
+    const CliResult second = b.get();
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a",
                                                      "ラジオ英会話/ラジオ英会話 第9回 (2026-12-07).m4a",
                                                      "Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a"}));

@@ -36,7 +36,7 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/doc ${PROJECT_BINARY_DIR}/man)
 set(changelog_gz ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 soramado_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog_gz})
 set(man_pages)
-foreach(page soramado soramado-demo soramado-demo-catalogue)
+foreach(page soramado soramado-cli soramado-demo soramado-demo-catalogue)
   soramado_gzip(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
   list(APPEND man_pages ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
@@ -70,6 +70,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "soramado searches a broadcaster's catch-up radio catalogue with a regular\n\
 expression, lists the matching series and their episodes, and plays an episode\n\
 through VLC or ffplay or records its sound to an .m4a file with ffmpeg.\n\
+soramado-cli does the same from the command line and records every new episode\n\
+of the followed series unattended (systemd user timer soramado-watch.timer).\n\
 soramado-demo tries it all offline against a made-up catalogue served on\n\
 127.0.0.1.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

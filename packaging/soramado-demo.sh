@@ -5,11 +5,22 @@
 # this is started from: it reads keys.txt there and records there. When that directory has no
 # keys.txt, the demo's keywords are copied in; an existing file is never touched.
 #
-# Where the programs are: SORAMADO_APP, SORAMADO_DEMO_CATALOGUE, SORAMADO_DEMO_KEYS (default:
-# beside this script, as installed). SORAMADO_DEMO_DATA_DIR replaces the catalogue's cache.
+# `soramado-demo cli ARGS...` runs soramado-cli ARGS... against the catalogue instead of the
+# window (for example `soramado-demo cli watch`), and ends with its exit code.
+#
+# Where the programs are: SORAMADO_APP, SORAMADO_CLI, SORAMADO_DEMO_CATALOGUE, SORAMADO_DEMO_KEYS
+# (default: beside this script, as installed). SORAMADO_DEMO_DATA_DIR replaces the catalogue's cache.
 set -euo pipefail
 here=$(cd "$(dirname "$(readlink -f "$0")")" && pwd)
 app=${SORAMADO_APP:-$here/soramado}
+cli_args=()
+cli=false
+if [[ ${1:-} == cli ]]; then
+  shift
+  cli=true
+  app=${SORAMADO_CLI:-$here/soramado-cli}
+  cli_args=("$@")
+fi
 catalogue=${SORAMADO_DEMO_CATALOGUE:-$here/soramado-demo-catalogue}
 keys=${SORAMADO_DEMO_KEYS:-$here/../share/soramado/demo/keys.txt}
 ready_seconds=120  # the first start makes the audio; later ones are ready at once
@@ -68,7 +79,7 @@ api=${api%% ca=*}
 ca=${line#* ca=}
 ca=${ca% streams=*}
 
-if [[ ! -e keys.txt && -r $keys ]]; then
+if [[ $cli == false && ! -e keys.txt && -r $keys ]]; then
   # noclobber: a keys.txt that appears meanwhile is left as it is.
   if (set -C && cat "$keys" >keys.txt) 2>/dev/null; then
     say "copied the demo keywords to $PWD/keys.txt"
@@ -77,8 +88,8 @@ if [[ ! -e keys.txt && -r $keys ]]; then
   fi
 fi
 
-say "demo catalogue at $api; starting soramado in $PWD"
-SORAMADO_API_BASE_URL=$api SORAMADO_CA_FILE=$ca "$app" &
+say "demo catalogue at $api; starting $(basename "$app") in $PWD"
+SORAMADO_API_BASE_URL=$api SORAMADO_CA_FILE=$ca "$app" "${cli_args[@]}" &
 app_pid=$!
 status=0
 wait "$app_pid" || status=$?

@@ -8,7 +8,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 librsvg2-bin
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
-  libpcre2-dev libsimdjson-dev libsqlite3-dev
+  libpcre2-dev libsimdjson-dev libsqlite3-dev libcli11-dev
   libvlc5 libvlccore9 vlc-plugin-base
   ffmpeg espeak-ng
   fonts-noto-cjk

@@ -24,10 +24,14 @@ qsizetype startIndex(const QString& id) {
 
 }  // namespace
 
-int32_t EpisodeDuration(const QString& aaContentsId) {
+QString EpisodeStartText(const QString& aaContentsId) {
     const qsizetype underscore = aaContentsId.indexOf(u'_');
-    const QString end = aaContentsId.mid(underscore + 1);
-    const QString start = aaContentsId.mid(startIndex(aaContentsId), end.size());
+    return aaContentsId.mid(startIndex(aaContentsId), aaContentsId.size() - underscore - 1);
+}
+
+int32_t EpisodeDuration(const QString& aaContentsId) {
+    const QString end = aaContentsId.mid(aaContentsId.indexOf(u'_') + 1);
+    const QString start = EpisodeStartText(aaContentsId);
 
     const qint64 startMs = isoDateTimeToMSecs(start);
     const qint64 endMs = isoDateTimeToMSecs(end);

@@ -15,4 +15,7 @@ namespace soramado {
 // or "ERangeError" when the difference does not fit in 32 bits.
 int32_t EpisodeDuration(const QString& aaContentsId);
 
+// The start time as EpisodeDuration cuts it from the id, unread.
+QString EpisodeStartText(const QString& aaContentsId);
+
 }  // namespace soramado

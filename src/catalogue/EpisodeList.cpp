@@ -34,12 +34,16 @@ EpisodeRow readEpisode(FeedReader& reader, simdjson::ondemand::object episode) {
         case Member::Title: title = text::fromValidUtf8(*text); break;
         case Member::Date: date = text::fromValidUtf8(*text); break;
         case Member::StreamUrl: row.streamUrl = text::fromValidUtf8(*text); break;
-        case Member::ContentsId: row.durationSeconds = EpisodeDuration(text::fromValidUtf8(*text)); break;
+        case Member::ContentsId:
+            row.contentsId = text::fromValidUtf8(*text);
+            row.durationSeconds = EpisodeDuration(row.contentsId);
+            break;
         case Member::Other: break;
         }
     }
     row.line = title + u' ' + date;
     row.title = std::move(title);
+    row.airDate = std::move(date);
     return row;
 }
 

@@ -6,6 +6,8 @@
 #include "common/AppError.h"
 #include "common/TextDecoding.h"
 
+#include <memory>
+
 namespace soramado {
 
 namespace {
@@ -23,8 +25,8 @@ QString toQString(std::u16string_view text) {
 // testing a title allocates nothing once the buffer has grown.
 class CornerWalk {
 public:
-    CornerWalk(FeedReader& reader, KeywordMatcher& matcher, std::vector<SeriesRow>& rows)
-        : reader_(reader), matcher_(matcher), rows_(rows) {}
+    CornerWalk(FeedReader& reader, std::vector<std::unique_ptr<KeywordMatcher>>& matchers, std::vector<SeriesRow>& rows)
+        : reader_(reader), matchers_(matchers), rows_(rows) {}
 
     void walk(simdjson::ondemand::object corner) {
         int position = 0;
@@ -59,14 +61,20 @@ private:
 
     void testTitle(std::string_view utf8) {
         // A plain-text keyword is looked for in the UTF-8 title first: only a title that holds
-        // it is converted, for its row.
-        if (const auto& literal = matcher_.literalUtf8()) {
-            matched_ = utf8.find(*literal) != std::string_view::npos;
-            if (matched_) title_ = utf8ToUtf16(utf8, titleBuffer_);
-            return;
+        // it, or that a pattern must see, is converted.
+        matched_ = false;
+        bool converted = false;
+        for (auto& matcher : matchers_) {
+            if (const auto& literal = matcher->literalUtf8()) {
+                matched_ = utf8.find(*literal) != std::string_view::npos;
+            } else {
+                if (!converted) title_ = utf8ToUtf16(utf8, titleBuffer_);
+                converted = true;
+                matched_ = matcher->matches(title_);
+            }
+            if (matched_) break;
         }
-        title_ = utf8ToUtf16(utf8, titleBuffer_);
-        matched_ = matcher_.matches(title_);
+        if (matched_ && !converted) title_ = utf8ToUtf16(utf8, titleBuffer_);
     }
 
     void endTurn() {
@@ -75,7 +83,7 @@ private:
     }
 
     FeedReader& reader_;
-    KeywordMatcher& matcher_;
+    std::vector<std::unique_ptr<KeywordMatcher>>& matchers_;
     std::vector<SeriesRow>& rows_;
     std::vector<char16_t> titleBuffer_ = std::vector<char16_t>(256);
     std::u16string_view title_;
@@ -84,14 +92,15 @@ private:
     QString cornerSiteId_;
 };
 
-void walkCorners(const FeedText& feed, const QString& keyword, const MatchLimits& limits,
+void walkCorners(const FeedText& feed, const QStringList& keywords, const MatchLimits& limits,
                  std::vector<SeriesRow>& rows) {
     FeedReader reader(feed);
     auto corners = reader.rootArray("corners");
     if (!corners) return;
 
-    KeywordMatcher matcher(keyword, limits);
-    CornerWalk walk(reader, matcher, rows);
+    std::vector<std::unique_ptr<KeywordMatcher>> matchers;
+    for (const QString& keyword : keywords) matchers.push_back(std::make_unique<KeywordMatcher>(keyword, limits));
+    CornerWalk walk(reader, matchers, rows);
     for (auto elementResult : *corners) {
         auto element = reader.take(std::move(elementResult));
         // Only objects are corners; anything else is passed over.
@@ -102,9 +111,14 @@ void walkCorners(const FeedText& feed, const QString& keyword, const MatchLimits
 }  // namespace
 
 SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword, const MatchLimits& limits) {
+    return searchSeriesMatchingAny(feed, QStringList{keyword}, limits);
+}
+
+SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords,
+                                           const MatchLimits& limits) {
     SeriesSearchResult result;
     try {
-        walkCorners(feed, keyword, limits, result.rows);
+        walkCorners(feed, keywords, limits, result.rows);
     } catch (const AppError& error) {
         result.error = error;
     }

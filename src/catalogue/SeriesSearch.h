@@ -5,6 +5,7 @@
 #include "common/FeedText.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace soramado {
 
@@ -22,5 +23,10 @@ using SeriesSearchResult = WalkResult<SeriesRow>;
 // error ends the walk: the result then holds every series listed before it, each with its
 // ids, and the error. `limits` bound the matching work (see MatchLimits).
 SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword, const MatchLimits& limits = {});
+
+// The same walk in one pass for several keywords: a series is listed once, in feed order,
+// when any of them matches its title. Errors as for searchSeries.
+SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords,
+                                           const MatchLimits& limits = {});
 
 }  // namespace soramado

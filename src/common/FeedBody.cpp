@@ -14,9 +14,9 @@ FeedText feedTextFromBody(std::string_view body) {
     // CR and LF are single bytes that never occur inside a multi-byte sequence, so taking
     // them out of valid UTF-8 leaves valid UTF-8.
     std::string joined;
-    joined.reserve(body.size());
+    joined.reserve(body.size() + FeedText::kPadding);
     std::copy_if(body.begin(), body.end(), std::back_inserter(joined), [](char c) { return c != '\r' && c != '\n'; });
-    return FeedText(joined);
+    return FeedText(std::move(joined));
 }
 
 }  // namespace soramado

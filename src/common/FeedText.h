@@ -17,6 +17,8 @@ public:
     FeedText() = default;
     // `utf8` must already be valid UTF-8; FeedText only stores it.
     explicit FeedText(std::string_view utf8);
+    // Takes the bytes over without a copy when `utf8` already has room for the padding.
+    explicit FeedText(std::string&& utf8);
     // A plain std::string copy would not keep the spare bytes.
     FeedText(const FeedText& other) : FeedText(other.view()) {}
     FeedText& operator=(const FeedText& other);

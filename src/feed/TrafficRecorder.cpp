@@ -27,17 +27,20 @@ void TrafficRecorder::socketClosed(long long socket) {
 }
 
 void TrafficRecorder::sent(std::string_view bytes) {
+    if (!log_.wantsRecords()) return;
     sentHead_ += bytes;
     if (sentHead_.ends_with("\r\n\r\n")) flush();
 }
 
 void TrafficRecorder::receivedHeaderLine(std::string_view line) {
+    if (!log_.wantsRecords()) return;
     if (!sentHead_.empty()) flush();
     head_ += line;
     if (line == "\r\n" || line == "\n") flush();
 }
 
 void TrafficRecorder::receivedBody(std::string_view bytes) {
+    if (!log_.wantsRecords()) return;
     flush();
     log_.record(traffic::receivedRecord(QDateTime::currentDateTime(), bytes));
 }

@@ -26,13 +26,13 @@ int encodedLength(const QString& text) {
 
 }  // namespace
 
-QString recordingFileName(const QString& title) {
+QString safeFileName(const QString& text, const QString& extension) {
     // Walk whole code points, so a surrogate pair is either kept or dropped together.
     QString name;
     bool leading = true;
-    const int budget = kMaxFileNameBytes - encodedLength(kExtension);
+    const int budget = kMaxFileNameBytes - encodedLength(extension);
     int used = 0;
-    for (char32_t c : title.toUcs4()) {
+    for (char32_t c : text.toUcs4()) {
         // Leading dots would hide the file, or make "." and "..".
         leading = leading && c == U'.';
         const QString piece = isForbidden(c) || leading ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
@@ -41,9 +41,13 @@ QString recordingFileName(const QString& title) {
         name += piece;
         used += length;
     }
-    // An empty title would give the hidden ".m4a".
+    // An empty text would give the hidden ".m4a", or no name at all.
     if (name.isEmpty()) name = QStringLiteral("_");
-    name += kExtension;
+    return name + extension;
+}
+
+QString recordingFileName(const QString& title) {
+    QString name = safeFileName(title, kExtension);
     if (name.startsWith(QLatin1Char('-'))) name.prepend(QStringLiteral("./"));
     return name;
 }

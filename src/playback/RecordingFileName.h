@@ -15,4 +15,8 @@ inline constexpr int kMaxFileNameBytes = 255;
 // characters, ".m4a" kept).
 QString recordingFileName(const QString& title);
 
+// `text` + `extension` as one path component by the same rules (so never "", "." nor "..");
+// no "./" is added: the caller puts the name behind a directory.
+QString safeFileName(const QString& text, const QString& extension = {});
+
 }  // namespace soramado

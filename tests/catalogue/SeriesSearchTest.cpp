@@ -166,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "A", {{"A1", "S", "C"}}, kInvalidCast}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(SeriesSearch, SeveralKeywordsListEachSeriesOnceInFeedOrder) {
+    const FeedText feed(cornersFeed(corner("Jazz Club", "s1", "c1") + "," + corner("英会話", "s2", "c2") + "," +
+                                    corner("Jazz 英会話", "s3", "c3") + "," + corner("News", "s4", "c4")));
+    // A plain word, a pattern that needs the UTF-16 title, and one that matches nothing.
+    const QStringList keywords{QStringLiteral("英会話"), QStringLiteral("^J.z+ C"), QStringLiteral("Rock")};
+    const SeriesSearchResult found = searchSeriesMatchingAny(feed, keywords);
+    EXPECT_FALSE(found.error.has_value());
+    EXPECT_THAT(tuples(found.rows), ::testing::ElementsAre(Row{"Jazz Club", "s1", "c1"}, Row{"英会話", "s2", "c2"},
+                                                           Row{"Jazz 英会話", "s3", "c3"}));
+    EXPECT_TRUE(searchSeriesMatchingAny(feed, {}).rows.empty());
+}
+
 TEST(SeriesSearch, SyntaxErrorMidListKeepsTheRowsBefore) {
     const std::vector<std::string> brokenCorners = {
         R"({"id":1,"title":"A2" "x":1})",  // no comma

@@ -1,0 +1,83 @@
+#include "cli/CatalogueQueries.h"
+
+#include "catalogue/EpisodeDuration.h"
+#include "catalogue/EpisodeList.h"
+#include "catalogue/KeywordMatcher.h"
+#include "cli/CatalogueSession.h"
+#include "cli/ExitCode.h"
+#include "common/AppError.h"
+
+#include <QRegularExpression>
+
+namespace soramado::cli {
+
+namespace {
+
+[[noreturn]] void failFeed(const AppError& error) { throw CliFailure(ExitCode::FeedFailure, error.message()); }
+
+}  // namespace
+
+void checkKeyword(const QString& keyword) {
+    try {
+        KeywordMatcher matcher(keyword);
+        matcher.matches(u"");
+    } catch (const AppError& error) {
+        throw CliFailure(ExitCode::BadUsage, error.message());
+    }
+}
+
+std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword) {
+    checkKeyword(keyword);
+    SeriesSearchResult found = searchSeries(session.newArrivals(), keyword);
+    if (found.error) failFeed(*found.error);
+    return std::move(found.rows);
+}
+
+SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const QString& cornerSiteId) {
+    // Every title that the window could list matches a single character of any kind.
+    for (SeriesRow& row : findSeries(session, QStringLiteral("(?s).")))
+        if (row.siteId == siteId && row.cornerSiteId == cornerSiteId) return std::move(row);
+    return {QString(), siteId, cornerSiteId};
+}
+
+std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series) {
+    EpisodeListResult listed = listEpisodes(session.series(series.siteId, series.cornerSiteId));
+    if (listed.error) failFeed(*listed.error);
+    std::vector<EpisodeRow>& rows = listed.rows;
+    std::vector<CatalogueEpisode> episodes;
+    episodes.reserve(rows.size());
+    for (EpisodeRow& row : rows) {
+        if (row.streamUrl.isEmpty()) continue;
+        CatalogueEpisode episode;
+        EpisodeInfo& info = episode.info;
+        info.id = row.contentsId.isEmpty() ? row.streamUrl : row.contentsId;
+        info.seriesTitle = series.title;
+        info.siteId = series.siteId;
+        info.cornerSiteId = series.cornerSiteId;
+        info.episodeTitle = std::move(row.title);
+        info.airDate = std::move(row.airDate);
+        info.streamUrl = std::move(row.streamUrl);
+        episode.airDay = airDayOf(row.contentsId);
+        episode.durationSeconds = row.durationSeconds;
+        episodes.push_back(std::move(episode));
+    }
+    return episodes;
+}
+
+QString formatDuration(int seconds) {
+    const int s = seconds < 0 ? 0 : seconds;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString airDayOf(const QString& aaContentsId) {
+    if (aaContentsId.isEmpty()) return {};
+    static const QRegularExpression day(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})T"));
+    const auto match = day.match(EpisodeStartText(aaContentsId));
+    if (!match.hasMatch()) return {};
+    return match.captured(1) + u'-' + match.captured(2) + u'-' + match.captured(3);
+}
+
+}  // namespace soramado::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogue/SeriesSearch.h"
+#include "library/EpisodeEntry.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace soramado::cli {
+
+class CatalogueSession;
+
+// One episode as the command line shows and records it: what the library keeps of it, and
+// what only the feed says.
+struct CatalogueEpisode {
+    EpisodeInfo info;
+    QString airDay;  // YYYY-MM-DD of the broadcast, from aa_contents_id; empty when unknown
+    std::optional<int> durationSeconds;
+};
+
+// Throws CliFailure(BadUsage) with the window's message when `keyword` is no usable regular
+// expression. The window finds out at the first title; the command line says so before any
+// request.
+void checkKeyword(const QString& keyword);
+
+// The window's series search over the new-arrivals feed. A feed that cannot be read ends with
+// ExitCode::FeedFailure and the window's message.
+std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword);
+
+// The series with these ids as the new-arrivals feed lists it, for its title; a series the
+// feed does not list keeps an empty title.
+SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const QString& cornerSiteId);
+
+// The episodes of one series, in feed order; those without a stream URL are left out, as
+// nothing can be played or recorded from them.
+std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series);
+
+// "h:mm:ss".
+QString formatDuration(int seconds);
+
+// The YYYY-MM-DD at the start of an episode's start time, in the broadcaster's own offset.
+QString airDayOf(const QString& aaContentsId);
+
+}  // namespace soramado::cli

@@ -1,0 +1,161 @@
+#include "cli/CliApp.h"
+
+#include "feed/StderrTrafficLog.h"
+#include "cli/Commands.h"
+#include "cli/ExitCode.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace soramado::cli {
+
+namespace {
+
+constexpr const char* kExitCodes =
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  nothing found where something was asked for\n"
+    "  2  bad usage or bad keyword\n"
+    "  3  network or feed failure\n"
+    "  4  recording failure (ffmpeg, target folder, library, interrupted)\n";
+
+QString fromArg(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QStringList fromArgs(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const auto& text : texts) list.append(fromArg(text));
+    return list;
+}
+
+// What the parser fills in; read by the command that was chosen.
+struct Arguments {
+    bool trace = false;
+    bool json = false;
+    bool quiet = false;
+    bool failed = false;
+    bool dryRun = false;
+    bool overwrite = false;
+    int jobs = 2;
+    std::string keyword;
+    std::vector<std::string> series;
+    std::vector<std::string> episodeIds;
+    std::string into;
+};
+
+}  // namespace
+
+int runCli(int argc, const char* const* argv, CliContext& context) {
+    Arguments a;
+    CLI::App app("Finds, records and keeps track of catch-up radio episodes, unattended.", "soramado-cli");
+    app.set_version_flag("--version", std::string("soramado-cli " SORAMADO_VERSION));
+    app.require_subcommand(1, 1);
+    app.fallthrough();
+    app.footer(kExitCodes);
+    app.add_flag("--trace", a.trace, "Write the HTTP traffic log to standard error");
+
+    auto* search = app.add_subcommand("search", "List the series whose title matches REGEX (the window's search)");
+    search->add_option("REGEX", a.keyword, "Keyword, a regular expression (case-sensitive, unanchored)")->required();
+    search->add_flag("--json", a.json, "One JSON array of {title, site_id, corner_site_id}");
+
+    auto* episodes = app.add_subcommand("episodes", "List the episodes of every series matching REGEX, or of one series");
+    auto* episodesKeyword = episodes->add_option("REGEX", a.keyword, "Keyword, as for search");
+    auto* episodesSeries = episodes->add_option("--series", a.series, "The series with these ids")
+                               ->expected(2)
+                               ->type_name("SITE_ID CORNER_ID");
+    episodesKeyword->excludes(episodesSeries);
+    episodes->add_flag("--json", a.json, "One JSON array of episodes with named fields");
+
+    auto* record = app.add_subcommand("record", "Record episodes by id (as episodes lists them) with ffmpeg");
+    record->add_option("EPISODE_ID", a.episodeIds, "aa_contents_id, or the stream URL of an episode without one")
+        ->required();
+    auto* recordSeries = record->add_option("--series", a.series, "Look for the ids in this series only")
+                             ->expected(2)
+                             ->type_name("SITE_ID CORNER_ID");
+    record->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
+    record->add_flag("--overwrite", a.overwrite, "Replace a file of the same name (default: a numbered name)");
+    record->add_flag("--quiet", a.quiet, "Write nothing to standard output");
+
+    auto* subscribe = app.add_subcommand("subscribe", "Follow the series matching REGEX (kept in subscriptions.txt)");
+    subscribe->add_option("REGEX", a.keyword, "Keyword, as for search")->required();
+    auto* unsubscribe = app.add_subcommand("unsubscribe", "Stop following REGEX");
+    unsubscribe->add_option("REGEX", a.keyword, "The keyword exactly as subscribed")->required();
+    auto* subscriptions = app.add_subcommand("subscriptions", "List the keywords followed");
+    subscriptions->add_flag("--json", a.json, "One JSON array of keywords");
+
+    auto* watch = app.add_subcommand(
+        "watch", "One run: record every episode of the followed series that is not recorded yet");
+    watch->add_option("--jobs", a.jobs, "Recordings at a time")->check(CLI::Range(1, 16))->default_val(2);
+    watch->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
+    watch->add_flag("--dry-run", a.dryRun, "Print what would be recorded, record nothing");
+    watch->add_flag("--quiet", a.quiet, "Write nothing to standard output");
+
+    auto* history = app.add_subcommand("history", "What was recorded, what failed and why, what is pending");
+    history->add_flag("--json", a.json, "One JSON array of episodes with named fields");
+    history->add_flag("--failed", a.failed, "Only the failed ones");
+
+    CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions, watch, history};
+    for (CLI::App* sub : subcommands) sub->footer(kExitCodes);
+
+    // CLI11 would only say that a command is required.
+    const auto named = [&](const CLI::App* sub) { return sub->get_name() == argv[1]; };
+    if (argc > 1 && argv[1][0] != '-' && std::none_of(std::begin(subcommands), std::end(subcommands), named)) {
+        context.err << "soramado-cli: unknown command " << argv[1] << "\nRun with --help for more information.\n";
+        return toInt(ExitCode::BadUsage);
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, context.out, context.err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, context.out, context.err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, context.out, context.err);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e, context.out, context.err);
+        return toInt(ExitCode::BadUsage);
+    }
+
+    SilentTrafficLog silent;
+    StderrTrafficLog toStderr;
+    CliContext run = context;
+    if (!run.trafficLog) run.trafficLog = a.trace ? static_cast<TrafficLog*>(&toStderr) : &silent;
+    try {
+        ExitCode code = ExitCode::Done;
+        if (search->parsed()) {
+            code = runSearch(run, fromArg(a.keyword), a.json);
+        } else if (episodes->parsed()) {
+            if (!episodesKeyword->count() && !episodesSeries->count())
+                throw CliFailure(ExitCode::BadUsage, QStringLiteral("episodes needs REGEX or --series SITE_ID CORNER_ID"));
+            std::optional<QString> keyword;
+            std::optional<SeriesChoice> series;
+            if (episodesSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};
+            else keyword = fromArg(a.keyword);
+            code = runEpisodes(run, keyword, series, a.json);
+        } else if (record->parsed()) {
+            std::optional<SeriesChoice> series;
+            if (recordSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};
+            code = runRecord(run, fromArgs(a.episodeIds), series, {fromArg(a.into), a.overwrite, a.quiet});
+        } else if (subscribe->parsed()) {
+            code = runSubscribe(run, fromArg(a.keyword));
+        } else if (unsubscribe->parsed()) {
+            code = runUnsubscribe(run, fromArg(a.keyword));
+        } else if (subscriptions->parsed()) {
+            code = runSubscriptions(run, a.json);
+        } else if (watch->parsed()) {
+            code = runWatch(run, {a.jobs, fromArg(a.into), a.dryRun, a.quiet});
+        } else if (history->parsed()) {
+            code = runHistory(run, a.json, a.failed);
+        }
+        return toInt(code);
+    } catch (const CliFailure& failure) {
+        context.err << "soramado-cli: " << failure.message().toStdString() << '\n';
+        return toInt(failure.code());
+    }
+}
+
+}  // namespace soramado::cli

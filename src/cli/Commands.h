@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cli/CliContext.h"
+#include "cli/ExitCode.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace soramado::cli {
+
+// Each command reads its arguments as values, writes to the context's streams and returns
+// its exit code; a CliFailure thrown from within says what went wrong and with which code.
+
+struct SeriesChoice {
+    QString siteId;
+    QString cornerSiteId;
+};
+
+ExitCode runSearch(CliContext& context, const QString& keyword, bool json);
+
+// Exactly one of `keyword` and `series` is set.
+ExitCode runEpisodes(CliContext& context, const std::optional<QString>& keyword,
+                     const std::optional<SeriesChoice>& series, bool json);
+
+ExitCode runSubscribe(CliContext& context, const QString& keyword);
+ExitCode runUnsubscribe(CliContext& context, const QString& keyword);
+ExitCode runSubscriptions(CliContext& context, bool json);
+
+ExitCode runHistory(CliContext& context, bool json, bool failedOnly);
+
+struct RecordOptions {
+    QString into;  // empty: the settings' music folder
+    bool overwrite = false;
+    bool quiet = false;
+};
+// Finds each id among the episodes of `series`, or of every series the new-arrivals feed
+// lists, and records them one after the other.
+ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std::optional<SeriesChoice>& series,
+                   const RecordOptions& options);
+
+struct WatchOptions {
+    int jobs = 2;
+    QString into;  // empty: the settings' music folder
+    bool dryRun = false;
+    bool quiet = false;
+};
+ExitCode runWatch(CliContext& context, const WatchOptions& options);
+
+// Library and subscription files that cannot be used end a command with this code.
+[[noreturn]] void failLibrary(const std::exception& error);
+
+}  // namespace soramado::cli

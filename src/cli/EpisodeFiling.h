@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/CatalogueQueries.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace soramado::cli {
+
+// Where an episode's recording goes: INTO/<series>/<episode title> (<YYYY-MM-DD>).m4a, each
+// part made safe by the window's file-name rules. Without a known air day the date is left out.
+struct EpisodeTarget {
+    QString directory;
+    QString fileName;
+};
+
+EpisodeTarget episodeTarget(const QString& into, const CatalogueEpisode& episode);
+
+// title, album = series, date = air day, and the feed's own id of the episode.
+QList<QPair<QString, QString>> episodeTags(const CatalogueEpisode& episode);
+
+}  // namespace soramado::cli

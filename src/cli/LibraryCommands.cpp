@@ -1,0 +1,136 @@
+#include "cli/Commands.h"
+
+#include "cli/CatalogueQueries.h"
+#include "cli/CliOutput.h"
+#include "common/AppError.h"
+#include "library/Library.h"
+#include "library/LibraryError.h"
+#include "library/Subscriptions.h"
+
+#include <QJsonObject>
+
+namespace soramado::cli {
+
+namespace {
+
+QJsonValue timeOrNull(const std::optional<QDateTime>& time) {
+    return time ? QJsonValue(time->toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+}
+
+QString shownTime(const std::optional<QDateTime>& time) {
+    return time ? time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("-");
+}
+
+QJsonObject entryJson(const EpisodeEntry& e) {
+    return QJsonObject{
+        {"episode_id", e.info.id},
+        {"series_title", e.info.seriesTitle},
+        {"site_id", e.info.siteId},
+        {"corner_site_id", e.info.cornerSiteId},
+        {"title", e.info.episodeTitle},
+        {"air_date", e.info.airDate},
+        {"stream_url", e.info.streamUrl},
+        {"state", stateName(e.state)},
+        {"attempts", e.attempts},
+        {"last_error", e.lastError.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(e.lastError)},
+        {"file", e.file.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(e.file)},
+        {"bytes", e.bytes ? QJsonValue(static_cast<double>(*e.bytes)) : QJsonValue(QJsonValue::Null)},
+        {"seconds", e.seconds ? QJsonValue(*e.seconds) : QJsonValue(QJsonValue::Null)},
+        {"first_seen", timeOrNull(e.firstSeen)},
+        {"last_attempt", timeOrNull(e.lastAttempt)},
+        {"recorded_at", timeOrNull(e.recordedAt)},
+    };
+}
+
+// state, when, series, title, then what became of it: the file with its size and length, or
+// the error with the attempts made.
+QStringList entryLine(const EpisodeEntry& e) {
+    QStringList fields{stateName(e.state)};
+    if (e.state == EpisodeState::Recorded) {
+        fields << shownTime(e.recordedAt) << e.info.seriesTitle << e.info.episodeTitle << e.file
+               << QStringLiteral("%1 MB").arg(static_cast<double>(e.bytes.value_or(0)) / 1e6, 0, 'f', 1)
+               << formatDuration(static_cast<int>(e.seconds.value_or(0)));
+    } else {
+        fields << shownTime(e.lastAttempt ? e.lastAttempt : std::optional<QDateTime>(e.firstSeen))
+               << e.info.seriesTitle << e.info.episodeTitle
+               << QStringLiteral("%1/%2 attempts").arg(e.attempts).arg(kMaxRecordingAttempts);
+        if (!e.lastError.isEmpty()) fields << e.lastError;
+    }
+    return fields;
+}
+
+Subscriptions subscriptionsOf(const CliContext& context) { return Subscriptions(context.settings.subscriptionsPath); }
+
+}  // namespace
+
+void failLibrary(const std::exception& error) {
+    if (const auto* appError = dynamic_cast<const AppError*>(&error)) {
+        // A keyword file that is not UTF-8 is bad input, not a broken library.
+        if (appError->kind() == "EEncodingError")
+            throw CliFailure(ExitCode::BadUsage, appError->message());
+        throw CliFailure(ExitCode::RecordingFailure, appError->message());
+    }
+    throw CliFailure(ExitCode::RecordingFailure, QString::fromUtf8(error.what()));
+}
+
+ExitCode runSubscribe(CliContext& context, const QString& keyword) {
+    checkKeyword(keyword);
+    try {
+        auto subscriptions = subscriptionsOf(context);
+        if (!subscriptions.add(keyword))
+            context.out << "already subscribed: " << keyword.toStdString() << '\n';
+        else
+            context.out << "subscribed: " << keyword.toStdString() << '\n';
+    } catch (const AppError& error) {
+        failLibrary(error);
+    }
+    return ExitCode::Done;
+}
+
+ExitCode runUnsubscribe(CliContext& context, const QString& keyword) {
+    try {
+        if (!subscriptionsOf(context).remove(keyword)) {
+            context.err << "soramado-cli: not subscribed: " << keyword.toStdString() << '\n';
+            return ExitCode::NothingFound;
+        }
+    } catch (const AppError& error) {
+        failLibrary(error);
+    }
+    context.out << "unsubscribed: " << keyword.toStdString() << '\n';
+    return ExitCode::Done;
+}
+
+ExitCode runSubscriptions(CliContext& context, bool json) {
+    QStringList keywords;
+    try {
+        keywords = subscriptionsOf(context).list();
+    } catch (const AppError& error) {
+        failLibrary(error);
+    }
+    if (json) {
+        printJson(context.out, QJsonArray::fromStringList(keywords));
+    } else {
+        for (const QString& keyword : keywords) context.out << keyword.toStdString() << '\n';
+    }
+    return ExitCode::Done;
+}
+
+ExitCode runHistory(CliContext& context, bool json, bool failedOnly) {
+    std::vector<EpisodeEntry> entries;
+    try {
+        auto library = Library::open(context.settings.libraryPath);
+        entries = library.entries(failedOnly ? Library::Filter::Failed : Library::Filter::All);
+    } catch (const AppError& error) {
+        failLibrary(error);
+    }
+    if (json) {
+        QJsonArray array;
+        for (const EpisodeEntry& e : entries) array.append(entryJson(e));
+        printJson(context.out, array);
+    } else {
+        for (const EpisodeEntry& e : entries) printLine(context.out, entryLine(e));
+    }
+    return ExitCode::Done;
+}
+
+}  // namespace soramado::cli

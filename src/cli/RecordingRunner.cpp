@@ -1,0 +1,124 @@
+#include "cli/RecordingRunner.h"
+
+#include "cli/EpisodeFiling.h"
+#include "cli/ExitCode.h"
+#include "library/Library.h"
+#include "playback/Recording.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace soramado::cli {
+
+void checkCanRecord(const CliSettings& settings, const QString& into) {
+    if (settings.ffmpegPath.isEmpty())
+        throw CliFailure(ExitCode::RecordingFailure,
+                         settings.ffmpegProblem.isEmpty()
+                             ? QStringLiteral("ffmpeg was not found: install it (apt install ffmpeg) or name its "
+                                              "folder in ffmpegdir.txt")
+                             : QStringLiteral("ffmpeg was not found: ") + settings.ffmpegProblem);
+    if (!QDir().mkpath(into))
+        throw CliFailure(ExitCode::RecordingFailure, QStringLiteral("cannot create the folder %1").arg(into));
+    const QFileInfo info(into);
+    if (!info.isDir() || !info.isWritable())
+        throw CliFailure(ExitCode::RecordingFailure, QStringLiteral("cannot write into the folder %1").arg(into));
+}
+
+RecordingRunner::RecordingRunner(const CliContext& context, Library& library, ProgressBoard& board, int jobs)
+    : context_(context), library_(library), board_(board), jobs_(jobs < 1 ? 1 : jobs) {}
+
+RunSummary RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, const QString& into,
+                                Existing existing) {
+    RunSummary summary;
+    std::atomic<std::size_t> next{0};
+    std::atomic_bool broken{false};
+    std::exception_ptr failure;
+    auto work = [&](int slot) {
+        for (;;) {
+            if (broken.load() || (context_.stop && context_.stop->load())) return;
+            const std::size_t index = next.fetch_add(1);
+            if (index >= episodes.size()) return;
+            try {
+                recordOne(slot, episodes[index], into, existing, summary);
+            } catch (...) {
+                // The library could not be written: stop starting recordings and report it.
+                std::lock_guard lock(libraryMutex_);
+                if (!failure) failure = std::current_exception();
+                broken.store(true);
+                return;
+            }
+        }
+    };
+    const int workers = std::min<int>(jobs_, static_cast<int>(episodes.size()));
+    std::vector<std::thread> threads;
+    for (int slot = 1; slot < workers; ++slot) threads.emplace_back(work, slot);
+    work(0);
+    for (auto& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    if (context_.stop && context_.stop->load()) summary.stopped = true;
+    return summary;
+}
+
+void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const QString& into, Existing existing,
+                                RunSummary& summary) {
+    const EpisodeInfo& info = episode.info;
+    const EpisodeTarget target = episodeTarget(into, episode);
+    {
+        std::lock_guard lock(libraryMutex_);
+        library_.noteSeen(info);
+        library_.markRecording(info.id);
+    }
+    const QString name = info.seriesTitle.isEmpty() ? info.episodeTitle : info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle;
+    board_.start(slot, info.episodeTitle, episode.durationSeconds);
+
+    RecordingOutcome outcome;
+    if (!QDir().mkpath(target.directory)) {
+        outcome.status = RecordingOutcome::Status::NotStarted;
+        outcome.reason = QStringLiteral("cannot create the folder %1").arg(target.directory);
+    } else {
+        RecordingRequest request;
+        request.ffmpegPath = context_.settings.ffmpegPath;
+        request.ffprobePath = context_.settings.ffprobePath;
+        request.streamUrl = info.streamUrl;
+        request.directory = target.directory;
+        request.fileName = target.fileName;
+        request.tags = episodeTags(episode);
+        request.existing = existing == Existing::Replace ? RecordingRequest::Existing::Replace
+                                                         : RecordingRequest::Existing::Numbered;
+        if (episode.durationSeconds && *episode.durationSeconds > 0) request.expectedSeconds = *episode.durationSeconds;
+        outcome = recordStream(
+            request, [&](const RecordingProgress& p) { board_.update(slot, p.recordedSeconds, p.speed); },
+            context_.stop);
+    }
+
+    // Ctrl+C on a terminal reaches ffmpeg too, which may end on its own before it is told to
+    // stop: that failure is the interruption, not the episode's.
+    if (outcome.status == RecordingOutcome::Status::Failed && context_.stop && context_.stop->load())
+        outcome.status = RecordingOutcome::Status::Stopped;
+
+    std::lock_guard lock(libraryMutex_);
+    switch (outcome.status) {
+    case RecordingOutcome::Status::Recorded:
+        library_.markRecorded(info.id, outcome.filePath, outcome.bytes, outcome.seconds);
+        ++summary.recorded;
+        board_.finish(slot, QStringLiteral("recorded: ") + outcome.filePath);
+        break;
+    case RecordingOutcome::Status::Stopped:
+        library_.markInterrupted(info.id);
+        board_.finish(slot, QStringLiteral("stopped: ") + name);
+        break;
+    case RecordingOutcome::Status::NotStarted:
+    case RecordingOutcome::Status::Failed:
+        library_.markFailed(info.id, outcome.reason);
+        ++summary.failed;
+        board_.finish(slot, QStringLiteral("failed: ") + name);
+        context_.err << ("soramado-cli: " + recordingFailedMessage(name, outcome.reason)).toStdString() << '\n';
+        break;
+    }
+}
+
+}  // namespace soramado::cli

@@ -1,0 +1,44 @@
+#include "cli/Commands.h"
+
+#include "cli/CatalogueQueries.h"
+#include "cli/CatalogueSession.h"
+#include "cli/CliOutput.h"
+
+namespace soramado::cli {
+
+namespace {
+
+CatalogueSession sessionFor(CliContext& context) {
+    return CatalogueSession(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
+}
+
+}  // namespace
+
+ExitCode runSearch(CliContext& context, const QString& keyword, bool json) {
+    checkKeyword(keyword);
+    CatalogueSession session = sessionFor(context);
+    const auto rows = findSeries(session, keyword);
+    printSeries(context.out, rows, json);
+    return rows.empty() ? ExitCode::NothingFound : ExitCode::Done;
+}
+
+ExitCode runEpisodes(CliContext& context, const std::optional<QString>& keyword,
+                     const std::optional<SeriesChoice>& series, bool json) {
+    if (keyword) checkKeyword(*keyword);
+    CatalogueSession session = sessionFor(context);
+    std::vector<SeriesRow> chosen;
+    if (series) {
+        chosen.push_back(seriesWithIds(session, series->siteId, series->cornerSiteId));
+    } else {
+        chosen = findSeries(session, *keyword);
+    }
+    std::vector<CatalogueEpisode> episodes;
+    for (const SeriesRow& row : chosen) {
+        auto found = episodesOf(session, row);
+        episodes.insert(episodes.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    printEpisodes(context.out, episodes, json);
+    return episodes.empty() ? ExitCode::NothingFound : ExitCode::Done;
+}
+
+}  // namespace soramado::cli

@@ -1,0 +1,36 @@
+#include "cli/CliApp.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+#include <unistd.h>
+
+namespace {
+
+std::atomic_bool stopRequested{false};
+
+// Only the flag is set here; the recording in progress sees it, stops ffmpeg and cleans up.
+extern "C" void requestStop(int) { stopRequested.store(true); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static_assert(std::atomic_bool::is_always_lock_free);
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("soramado"));
+    soramado::cli::CliContext context{soramado::cli::CliSettings::fromEnvironment(), std::cout, std::cerr};
+    context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+    context.stop = &stopRequested;
+    const int code = soramado::cli::runCli(argc, argv, context);
+    std::cout.flush();
+    return code;
+}

@@ -8,7 +8,7 @@ namespace soramado::bench {
 namespace {
 
 const std::array<const char*, 8> kWords = {"らじる", "ニュース", "音楽", "クラシック",
-                                           "朗読", "ドラマ", "歴史", "サイエンス"};
+                                           "朗読",   "ドラマ",   "歴史", "サイエンス"};
 
 std::string cornerTitle(int i, int matchEvery) {
     std::string title = "週末";
@@ -28,8 +28,7 @@ std::string newArrivalsFeed(int corners, int matchEvery) {
                       R"(%s{"id":%d,"title":"%s","radio_broadcast":"R1,FM","corner_name":"第%d部",)"
                       R"("thumbnail_url":"/img/%06d.jpg","onair_date":"12月%d日",)"
                       R"("series_site_id":"S%06dXZ","corner_site_id":"%02d"})",
-                      i ? "," : "", i, cornerTitle(i, matchEvery).c_str(), i % 9 + 1, i,
-                      i % 28 + 1, i, i % 100);
+                      i ? "," : "", i, cornerTitle(i, matchEvery).c_str(), i % 9 + 1, i, i % 28 + 1, i, i % 100);
         feed += buffer;
     }
     feed += R"(],"total":)" + std::to_string(corners) + "}";
@@ -41,11 +40,12 @@ std::string seriesFeed(int episodes) {
     char buffer[768];
     for (int i = 0; i < episodes; ++i) {
         const int day = i % 28 + 1;
-        std::snprintf(buffer, sizeof buffer,
-                      R"(%s{"id":%d,"program_title":"週末英会話アワー 第%d回","onair_date":"12月%d日(月)午前6:00放送",)"
-                      R"("closed_at":"2027年1月%d日(月)午前6:15配信終了","stream_url":"https://vod.example/hls/%06d/index.m3u8",)"
-                      R"("aa_contents_id":"[ra]episode:0;2026-12-%02dT06:00:00+09:00_2026-12-%02dT06:15:00+09:00"})",
-                      i ? "," : "", i, i, day, day, i, day, day);
+        std::snprintf(
+            buffer, sizeof buffer,
+            R"(%s{"id":%d,"program_title":"週末英会話アワー 第%d回","onair_date":"12月%d日(月)午前6:00放送",)"
+            R"("closed_at":"2027年1月%d日(月)午前6:15配信終了","stream_url":"https://vod.example/hls/%06d/index.m3u8",)"
+            R"("aa_contents_id":"[ra]episode:0;2026-12-%02dT06:00:00+09:00_2026-12-%02dT06:15:00+09:00"})",
+            i ? "," : "", i, i, day, day, i, day, day);
         feed += buffer;
     }
     feed += "]}";

@@ -4,9 +4,9 @@
 #include "cli/CliApp.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
+#include "loopback/CertificateAuthority.h"
 #include "loopback/HttpAnswer.h"
 #include "loopback/LoopbackServer.h"
-#include "loopback/CertificateAuthority.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -14,9 +14,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,9 +38,10 @@ std::string newArrivals() {
     std::string json = R"({"corners":[)";
     for (int i = 0; i < kCorners; ++i) {
         if (i) json += ',';
-        json += R"({"id":)" + std::to_string(i) + R"(,"title":")" + seriesName(i) +
-                R"( ラジオ","radio_broadcast":"R1","corner_name":"","onair_date":"12月14日(月)放送","started_at":"2026-12-14T06:00:00+09:00","series_site_id":"S)" +
-                std::to_string(i) + R"(","corner_site_id":"01"})";
+        json +=
+            R"({"id":)" + std::to_string(i) + R"(,"title":")" + seriesName(i) +
+            R"( ラジオ","radio_broadcast":"R1","corner_name":"","onair_date":"12月14日(月)放送","started_at":"2026-12-14T06:00:00+09:00","series_site_id":"S)" +
+            std::to_string(i) + R"(","corner_site_id":"01"})";
     }
     return json + "]}";
 }
@@ -84,9 +85,10 @@ int main(int argc, char** argv) {
     soramado::loopback::LoopbackServer server(
         [&](const soramado::loopback::Request& request, soramado::loopback::Connection& connection) {
             const auto site = request.target.find("site_id=");
-            const std::string body = site == std::string::npos
-                                         ? arrivals
-                                         : seriesFeed(request.target.substr(site + 8, request.target.find('&') - site - 8));
+            const std::string body =
+                site == std::string::npos
+                    ? arrivals
+                    : seriesFeed(request.target.substr(site + 8, request.target.find('&') - site - 8));
             connection.write(soramado::loopback::httpAnswer(200, body));
         },
         tls);
@@ -133,8 +135,9 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(cpu.begin(), cpu.end());
-    std::printf("watch, %d corners, %d subscriptions, nothing new: %zu requests (1 new-arrivals + %zu series), "
-                "CPU %.1f ms median of %d (fastest %.1f; goal < 100 ms)\n",
-                kCorners, kSubscriptions, requests, requests - 1, cpu[cpu.size() / 2], runs, cpu.front());
+    std::printf(
+        "watch, %d corners, %d subscriptions, nothing new: %zu requests (1 new-arrivals + %zu series), "
+        "CPU %.1f ms median of %d (fastest %.1f; goal < 100 ms)\n",
+        kCorners, kSubscriptions, requests, requests - 1, cpu[cpu.size() / 2], runs, cpu.front());
     return requests == 1 + kSubscriptions ? 0 : 1;
 }

@@ -39,9 +39,8 @@ void timeRuns(int runs, std::vector<double>& times, Work work) {
 }
 
 // Runs the peer script for `runs` searches; false when it could not run or listed otherwise.
-bool runPeer(const std::string& python, const std::string& script,
-             const std::filesystem::path& feedPath, int runs, std::size_t expectedRows,
-             std::vector<double>& times) {
+bool runPeer(const std::string& python, const std::string& script, const std::filesystem::path& feedPath, int runs,
+             std::size_t expectedRows, std::vector<double>& times) {
     const std::string command = "'" + python + "' '" + script + "' '" + feedPath.string() + "' '" +
                                 soramado::bench::kMatchingWord + "' " + std::to_string(runs);
     FILE* pipe = popen(command.c_str(), "r");
@@ -70,8 +69,8 @@ int main(int argc, char** argv) {
 
     // Both sides run in alternating rounds, so a change in the machine's load during the run
     // falls on both alike.
-    const auto feedPath = std::filesystem::temp_directory_path() /
-                          ("soramado-bench-" + std::to_string(::getpid()) + ".json");
+    const auto feedPath =
+        std::filesystem::temp_directory_path() / ("soramado-bench-" + std::to_string(::getpid()) + ".json");
     { std::ofstream(feedPath, std::ios::binary) << corners; }
     constexpr int kRounds = 5;
     const int perRound = std::max(1, runs / kRounds);
@@ -80,12 +79,8 @@ int main(int argc, char** argv) {
     std::size_t episodeRows = 0;
     bool peerRan = true;
     for (int round = 0; round < kRounds; ++round) {
-        timeRuns(perRound, searchTimes, [&] {
-            seriesRows = soramado::searchSeries(cornersText, keyword).rows.size();
-        });
-        timeRuns(perRound, listingTimes, [&] {
-            episodeRows = soramado::listEpisodes(episodesText).rows.size();
-        });
+        timeRuns(perRound, searchTimes, [&] { seriesRows = soramado::searchSeries(cornersText, keyword).rows.size(); });
+        timeRuns(perRound, listingTimes, [&] { episodeRows = soramado::listEpisodes(episodesText).rows.size(); });
         peerRan = peerRan && runPeer(python, script, feedPath, perRound, seriesRows, peerTimes);
     }
     std::filesystem::remove(feedPath);
@@ -93,17 +88,17 @@ int main(int argc, char** argv) {
     const Timing listing = summary(listingTimes);
 
     std::printf("feed: %.2f MB, 20000 corners\n", double(corners.size()) / 1e6);
-    std::printf("search (soramado):    median %7.3f ms (fastest %.3f), %zu series\n", search.median,
-                search.fastest, seriesRows);
-    std::printf("listing 200 episodes: median %7.3f ms (fastest %.3f), %zu episodes\n", listing.median,
-                listing.fastest, episodeRows);
+    std::printf("search (soramado):    median %7.3f ms (fastest %.3f), %zu series\n", search.median, search.fastest,
+                seriesRows);
+    std::printf("listing 200 episodes: median %7.3f ms (fastest %.3f), %zu episodes\n", listing.median, listing.fastest,
+                episodeRows);
     if (!peerRan) {
         std::printf("peer (python): failed to run %s, or it listed other series\n", script.c_str());
         return 1;
     }
     const Timing peer = summary(peerTimes);
-    std::printf("search (python peer): median %7.3f ms (fastest %.3f), %zu series\n", peer.median,
-                peer.fastest, seriesRows);
+    std::printf("search (python peer): median %7.3f ms (fastest %.3f), %zu series\n", peer.median, peer.fastest,
+                seriesRows);
     std::printf("ratio of medians, peer / soramado: %.1fx\n", peer.median / search.median);
     return 0;
 }

@@ -29,13 +29,10 @@ inline MemberText memberText(simdjson::dom::element value) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
         return {MemberText::Text, decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())))};
     }
-    case simdjson::dom::element_type::NULL_VALUE:
-        return {MemberText::Text, {}};
+    case simdjson::dom::element_type::NULL_VALUE: return {MemberText::Text, {}};
     case simdjson::dom::element_type::OBJECT:
-    case simdjson::dom::element_type::ARRAY:
-        return {MemberText::Container, {}};
-    default:
-        return {MemberText::CastError, {}};
+    case simdjson::dom::element_type::ARRAY: return {MemberText::Container, {}};
+    default: return {MemberText::CastError, {}};
     }
 }
 

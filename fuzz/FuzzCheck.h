@@ -83,16 +83,14 @@ inline std::string_view withoutUtf8Bom(std::string_view bytes) {
     return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
 }
 
-inline bool hasLineBreak(const QString& text) {
-    return text.contains(u'\r') || text.contains(u'\n');
-}
+inline bool hasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
 
 // Fuzz bytes read as UTF-16 code units, lone surrogates included: any QString a caller may hold.
 inline QString utf16Of(std::string_view bytes) {
     QString out;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.append(QChar(char16_t(static_cast<unsigned char>(bytes[i]) |
-                                  static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        out.append(
+            QChar(char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8)));
     return out;
 }
 

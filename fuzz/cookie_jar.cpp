@@ -22,9 +22,7 @@ const std::array<CookieJar::Site, 4> kSites{{
 }};
 
 // Whether a cookie set by site `from` may ever be sent to site `to`.
-bool mayReach(std::size_t from, std::size_t to) {
-    return from == to || (from <= 1 && to <= 1);
-}
+bool mayReach(std::size_t from, std::size_t to) { return from == to || (from <= 1 && to <= 1); }
 
 constexpr auto kCentury = std::chrono::seconds(100LL * 366 * 24 * 3600);
 
@@ -56,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const auto end = items.find("; ");
                 const std::string_view item = items.substr(0, end);
                 items = end == std::string_view::npos ? std::string_view() : items.substr(end + 2);
-                check(item.size() >= 2 && item[0] == 's' && item[1] >= '0' && item[1] <= '3', "cookie of unknown origin", header);
+                check(item.size() >= 2 && item[0] == 's' && item[1] >= '0' && item[1] <= '3',
+                      "cookie of unknown origin", header);
                 check(mayReach(std::size_t(item[1] - '0'), site), "cookie sent to a site it may not reach", header);
             }
             break;
@@ -64,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 't': {
             long long seconds = 0;
             std::from_chars(text.data(), text.data() + text.size(), seconds);
-            const auto moved = now + std::chrono::seconds(std::clamp<long long>(seconds, -kCentury.count(), kCentury.count()));
+            const auto moved =
+                now + std::chrono::seconds(std::clamp<long long>(seconds, -kCentury.count(), kCentury.count()));
             if (moved > start - kCentury && moved < start + kCentury) now = moved;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return 0;

@@ -30,8 +30,8 @@ Listing expectedListing(simdjson::dom::array episodes) {
             QString title, date;
             EpisodeRow row;
             for (auto [key, value] : episode) {
-                const bool known = key == "program_title" || key == "onair_date" || key == "stream_url" ||
-                                   key == "aa_contents_id";
+                const bool known =
+                    key == "program_title" || key == "onair_date" || key == "stream_url" || key == "aa_contents_id";
                 if (!known) continue;
                 const MemberText member = memberText(value);
                 if (member.kind == MemberText::Container) continue;
@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Listing actual;
     actual.kind = runExpecting(
-        {"EJsonReaderException", "EInvalidCast", "EDateTimeException", "EConvertError", "ERangeError"},
-        [&] {
+        {"EJsonReaderException", "EInvalidCast", "EDateTimeException", "EConvertError", "ERangeError"}, [&] {
             EpisodeListResult listed = listEpisodes(feed);
             actual.rows = std::move(listed.rows);
             if (listed.error) throw *listed.error;

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(decoded == qtDecoded(QStringConverter::Utf16LE, units()), "UTF-16LE differs from Qt's decoding");
         else if (bytes.starts_with("\xFE\xFF"))
             check(decoded == qtDecoded(QStringConverter::Utf16BE, units()), "UTF-16BE differs from Qt's decoding");
-        else
-            check(decoded == qtDecoded(QStringConverter::System, bytes), "8-bit text differs from Qt's decoding");
+        else check(decoded == qtDecoded(QStringConverter::System, bytes), "8-bit text differs from Qt's decoding");
     }
 
     // Only the first line counts: a directory that must hold ffmpeg, never anything else.
@@ -64,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList lines = checkedLines(decoded);
     check((fileKind == "EStringListError") == lines.isEmpty(), "an empty file must fail, and only that", fileKind);
     if (!location.missing) {
-        check(location.ffmpegPath == lines.first() + QStringLiteral("/ffmpeg"), "ffmpeg is not in the first line's directory");
+        check(location.ffmpegPath == lines.first() + QStringLiteral("/ffmpeg"),
+              "ffmpeg is not in the first line's directory");
         check(location.ffplayPath == lines.first() + QStringLiteral("/ffplay"), "ffplay is not beside ffmpeg");
         const QFileInfo ffmpeg(location.ffmpegPath);
         check(ffmpeg.isFile() && ffmpeg.isExecutable(), "ffmpeg found where none is");

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file reader gives the same lines, or fails the same way.
     file.write(bytes);
     std::optional<QStringList> fromFile;
-    const std::string fileKind =
-        runExpecting({"EEncodingError"}, [&] { fromFile = readKeywordFile(file.path()); });
+    const std::string fileKind = runExpecting({"EEncodingError"}, [&] { fromFile = readKeywordFile(file.path()); });
     check(fileKind == kind, "file reading fails differently", fileKind);
     if (kind.empty()) check(fromFile && *fromFile == *lines, "file reading gives other lines");
     return 0;

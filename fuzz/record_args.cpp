@@ -17,10 +17,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString title = utf16Of(bytes.substr(1 + urlBytes));
 
     const QStringList args = recordArgs(url, title);
-    const QStringList expected{"-y", "-http_seekable", "0", "-rw_timeout", "30000000", "-protocol_whitelist",
-                               "http,https,tcp,tls,crypto", "-i", url, "-loglevel", "level+warning", "-vn",
-                               "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata",
-                               "title=" + title, recordingFileName(title)};
+    const QStringList expected{"-y",
+                               "-http_seekable",
+                               "0",
+                               "-rw_timeout",
+                               "30000000",
+                               "-protocol_whitelist",
+                               "http,https,tcp,tls,crypto",
+                               "-i",
+                               url,
+                               "-loglevel",
+                               "level+warning",
+                               "-vn",
+                               "-bsf",
+                               "aac_adtstoasc",
+                               "-acodec",
+                               "copy",
+                               "-metadata",
+                               "title=" + title,
+                               recordingFileName(title)};
     check(args == expected, "recording arguments lost their shape", show(args.join(u'|')));
     check(!args.last().startsWith(u'-'), "output file reads as an option", show(args.last()));
 

@@ -36,8 +36,7 @@ struct Listing {
 Listing expectedListing(simdjson::dom::array corners, const QString& keyword) {
     Listing out;
     KeywordMatcher matcher(keyword, sameWork());
-    const auto read = [&](const std::vector<simdjson::dom::element>& members, std::size_t at,
-                          QString& text) {
+    const auto read = [&](const std::vector<simdjson::dom::element>& members, std::size_t at, QString& text) {
         text.clear();
         if (at >= members.size()) return true;
         const MemberText member = memberText(members[at]);
@@ -82,12 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!runExpecting({"EEncodingError"}, [&] { feed = feedTextFromBody(body); }).empty()) return 0;
 
     Listing actual;
-    actual.kind = runExpecting({"EJsonReaderException", "EInvalidCast", "ERegularExpressionError"},
-                               [&] {
-                                   SeriesSearchResult found = searchSeries(feed, keyword, sameWork());
-                                   actual.rows = std::move(found.rows);
-                                   if (found.error) throw *found.error;
-                               });
+    actual.kind = runExpecting({"EJsonReaderException", "EInvalidCast", "ERegularExpressionError"}, [&] {
+        SeriesSearchResult found = searchSeries(feed, keyword, sameWork());
+        actual.rows = std::move(found.rows);
+        if (found.error) throw *found.error;
+    });
 
     static simdjson::dom::parser parser;
     const RootArray corners = rootArray(parser, feed, "corners");
@@ -100,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t k = 0; k < actual.rows.size(); ++k) {
         const SeriesRow& a = actual.rows[k];
         const SeriesRow& e = expected.rows[k];
-        check(a.title == e.title && a.siteId == e.siteId && a.cornerSiteId == e.cornerSiteId,
-              "series row differs", std::to_string(k) + ": " + show(a.title) + " vs " + show(e.title));
+        check(a.title == e.title && a.siteId == e.siteId && a.cornerSiteId == e.cornerSiteId, "series row differs",
+              std::to_string(k) + ": " + show(a.title) + " vs " + show(e.title));
     }
     return 0;
 }

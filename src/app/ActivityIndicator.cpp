@@ -40,7 +40,8 @@ ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent) {
 
 void ActivityIndicator::setAnimate(bool on) {
     if (on == animate()) return;
-    if (on) timer_.start(); else timer_.stop();
+    if (on) timer_.start();
+    else timer_.stop();
     update();
     // Seen or not, its widget stays visible: assistive tools hear of it as shown or hidden.
     if (isVisible()) {

@@ -3,10 +3,10 @@
 namespace soramado {
 
 QPalette classicWindowsPalette() {
-    const QColor face(0xF0, 0xF0, 0xF0);       // COLOR_BTNFACE
-    const QColor text(0x00, 0x00, 0x00);       // COLOR_WINDOWTEXT, COLOR_BTNTEXT
-    const QColor window(0xFF, 0xFF, 0xFF);     // COLOR_WINDOW: lists and edit fields
-    const QColor grayText(0x6D, 0x6D, 0x6D);   // COLOR_GRAYTEXT
+    const QColor face(0xF0, 0xF0, 0xF0);      // COLOR_BTNFACE
+    const QColor text(0x00, 0x00, 0x00);      // COLOR_WINDOWTEXT, COLOR_BTNTEXT
+    const QColor window(0xFF, 0xFF, 0xFF);    // COLOR_WINDOW: lists and edit fields
+    const QColor grayText(0x6D, 0x6D, 0x6D);  // COLOR_GRAYTEXT
     // COLOR_HIGHLIGHT is #0078D7; white on it comes to 4.499:1, just short of the 4.5:1 that
     // legible text needs, so the selection is one step darker.
     const QColor highlight(0x00, 0x77, 0xD7);

@@ -37,13 +37,9 @@ const char* const kPurposeProperty = "soramadoSpokenPurpose";
 
 }  // namespace
 
-void onEnterKey(QWidget* widget, std::function<void()> action) {
-    new EnterKeyFilter(widget, std::move(action));
-}
+void onEnterKey(QWidget* widget, std::function<void()> action) { new EnterKeyFilter(widget, std::move(action)); }
 
-PointerClickWatch::PointerClickWatch(QAbstractButton* button) : QObject(button) {
-    button->installEventFilter(this);
-}
+PointerClickWatch::PointerClickWatch(QAbstractButton* button) : QObject(button) { button->installEventFilter(this); }
 
 bool PointerClickWatch::eventFilter(QObject*, QEvent* event) {
     // The button clicks while this release is delivered, right after the filter; the mark is

@@ -82,8 +82,7 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
 
     for (QLabel* label : {ui->Label2, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label8, ui->Label9})
         label->adjustSize();
-    for (QListWidget* list : {ui->ListBox1, ui->ListBox2})
-        list->setItemDelegate(new FixedRowHeightDelegate(19, list));
+    for (QListWidget* list : {ui->ListBox1, ui->ListBox2}) list->setItemDelegate(new FixedRowHeightDelegate(19, list));
     // Bold red on silver; the disabled colours stay the window's, so a greyed button looks greyed.
     QPalette recordPalette = ui->RadioButton3->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -204,8 +203,7 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    const SeriesSearchResult found =
-        searchSeries(state_.CornersText, ui->ComboBox1->currentText(), env_.searchLimits);
+    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText(), env_.searchLimits);
     showSeriesRows(found.rows);
     if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
@@ -248,9 +246,8 @@ void TForm1::showEpisodeRows(const std::vector<EpisodeRow>& rows) {
         storeAt(state_.EpisodeDurations, k, rows[k].durationSeconds);
     }
     // The countdown place shows the last duration worked out until an episode is started.
-    const auto last = std::find_if(rows.rbegin(), rows.rend(), [](const EpisodeRow& row) {
-        return row.durationSeconds.has_value();
-    });
+    const auto last =
+        std::find_if(rows.rbegin(), rows.rend(), [](const EpisodeRow& row) { return row.durationSeconds.has_value(); });
     if (last == rows.rend()) return;
     state_.DurationSeconds = *last->durationSeconds;
     setCaption(ui->Label2, QString::number(state_.DurationSeconds));
@@ -305,16 +302,22 @@ void TForm1::startRecording() {
     QPointer<TForm1> self(this);
     RecordingCallbacks callbacks;
     callbacks.execError = [self, title = state_.CurrentTitle] {
-        QMetaObject::invokeMethod(qApp, [self, title] {
-            if (!self) return;
-            self->announceRecordingEnd({false, title, QStringLiteral("ffmpeg could not be started")});
-            self->env_.messages->showMessage(QStringLiteral("exec error"));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, title] {
+                if (!self) return;
+                self->announceRecordingEnd({false, title, QStringLiteral("ffmpeg could not be started")});
+                self->env_.messages->showMessage(QStringLiteral("exec error"));
+            },
+            Qt::QueuedConnection);
     };
     callbacks.finished = [self, title = state_.CurrentTitle](const RecordingOutcome& outcome) {
-        QMetaObject::invokeMethod(qApp, [self, title, outcome] {
-            if (self) self->recordingEnded(title, outcome);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, title, outcome] {
+                if (self) self->recordingEnded(title, outcome);
+            },
+            Qt::QueuedConnection);
     };
     StartRecordingThread(std::move(request), std::move(callbacks));
 }

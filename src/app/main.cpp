@@ -51,10 +51,11 @@ int main(int argc, char** argv) {
         return answer.exitCode;
     }
     if (!hasDisplay()) {
-        std::fputs("soramado needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
-                   "On a machine without one, start it under a virtual display:\n"
-                   "    xvfb-run -a soramado\n",
-                   stderr);
+        std::fputs(
+            "soramado needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+            "On a machine without one, start it under a virtual display:\n"
+            "    xvfb-run -a soramado\n",
+            stderr);
         return 1;
     }
 

@@ -8,8 +8,8 @@ namespace soramado {
 
 std::string ApiBaseUrl() {
     const char* fromEnvironment = std::getenv("SORAMADO_API_BASE_URL");
-    std::string base = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
-                                                                             : SORAMADO_BUILTIN_API_BASE_URL;
+    std::string base =
+        fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : SORAMADO_BUILTIN_API_BASE_URL;
     while (base.ends_with('/')) base.pop_back();
     return base;
 }
@@ -18,8 +18,7 @@ std::string newArrivalsUrl(std::string_view apiBase) {
     return std::string(apiBase) + "/radio-api/app/v1/web/ondemand/corners/new_arrivals";
 }
 
-std::string composeSeriesUrl(std::string_view apiBase, const QString& siteId,
-                             const QString& cornerSiteId) {
+std::string composeSeriesUrl(std::string_view apiBase, const QString& siteId, const QString& cornerSiteId) {
     std::string url(apiBase);
     url += "/radio-api/app/v1/web/ondemand/series?site_id=";
     url += QUrl::toPercentEncoding(siteId).toStdString();

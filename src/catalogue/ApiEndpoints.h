@@ -21,7 +21,6 @@ std::string newArrivalsUrl(std::string_view apiBase);
 // + site id + "&corner_site_id=" + corner site id. Each id is percent-encoded as a query
 // value, so an id from the feed cannot add parameters or change the path; plain ids
 // (letters, digits, "-", ".", "_", "~") stay as they are.
-std::string composeSeriesUrl(std::string_view apiBase, const QString& siteId,
-                             const QString& cornerSiteId);
+std::string composeSeriesUrl(std::string_view apiBase, const QString& siteId, const QString& cornerSiteId);
 
 }  // namespace soramado

@@ -15,8 +15,8 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 // Index just past the ";" of the first ";YYYY-", or 0.
 qsizetype startIndex(const QString& id) {
     for (qsizetype i = 0; i + 5 < id.size(); ++i) {
-        if (id[i] == u';' && isDigit(id[i + 1]) && isDigit(id[i + 2]) && isDigit(id[i + 3]) &&
-            isDigit(id[i + 4]) && id[i + 5] == u'-')
+        if (id[i] == u';' && isDigit(id[i + 1]) && isDigit(id[i + 2]) && isDigit(id[i + 3]) && isDigit(id[i + 4]) &&
+            id[i + 5] == u'-')
             return i + 1;
     }
     return 0;
@@ -37,8 +37,7 @@ int32_t EpisodeDuration(const QString& aaContentsId) {
     const qint64 endMs = isoDateTimeToMSecs(end);
     const qint64 seconds = std::llabs(endMs - startMs) / 1000;
     if (seconds > std::numeric_limits<int32_t>::max())
-        throw AppError("ERangeError",
-                       QStringLiteral("Episode duration out of range: %1").arg(aaContentsId));
+        throw AppError("ERangeError", QStringLiteral("Episode duration out of range: %1").arg(aaContentsId));
     return static_cast<int32_t>(seconds);
 }
 

@@ -11,11 +11,11 @@
 namespace soramado {
 
 struct EpisodeRow {
-    QString line;       // program_title + " " + onair_date
-    QString title;      // program_title
-    QString streamUrl;  // stream_url
-    QString airDate;    // onair_date, as the feed writes it
-    QString contentsId; // aa_contents_id
+    QString line;                            // program_title + " " + onair_date
+    QString title;                           // program_title
+    QString streamUrl;                       // stream_url
+    QString airDate;                         // onair_date, as the feed writes it
+    QString contentsId;                      // aa_contents_id
     std::optional<int32_t> durationSeconds;  // from aa_contents_id, when the episode has one
 };
 

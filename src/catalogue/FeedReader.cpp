@@ -34,8 +34,7 @@ thread_local std::unique_ptr<simdjson::ondemand::parser> spareParser;
 }  // namespace
 
 FeedReader::FeedReader(const FeedText& feed)
-    : feed_(feed),
-      parser_(spareParser ? std::move(spareParser) : std::make_unique<simdjson::ondemand::parser>()) {
+    : feed_(feed), parser_(spareParser ? std::move(spareParser) : std::make_unique<simdjson::ondemand::parser>()) {
     // The feed keeps FeedText::kPadding spare bytes, which is what the parser reads ahead.
     static_assert(FeedText::kPadding >= simdjson::SIMDJSON_PADDING);
     const simdjson::padded_string_view input(feed.data(), feed.size(), feed.capacity());
@@ -74,15 +73,12 @@ std::optional<std::string_view> FeedReader::readOtherText(simdjson::ondemand::va
     // What the inline path leaves: strings with escapes or white space after them, null,
     // containers, numbers and literals.
     switch (typeOf(value)) {
-    case json_type::string:
-        return take(value.get_string());
+    case json_type::string: return take(value.get_string());
     case json_type::null:
-        if (bool isNull = false; value.is_null().get(isNull) || !isNull)
-            throwSyntaxError(simdjson::N_ATOM_ERROR);
+        if (bool isNull = false; value.is_null().get(isNull) || !isNull) throwSyntaxError(simdjson::N_ATOM_ERROR);
         return std::string_view{};
     case json_type::object:
-    case json_type::array:
-        return std::nullopt;
+    case json_type::array: return std::nullopt;
     // A misspelt literal is a syntax error, not a cast.
     case json_type::number:
         // Checked by grammar: the parser refuses some valid numbers (beyond 64 bits, 1e400).
@@ -90,8 +86,7 @@ std::optional<std::string_view> FeedReader::readOtherText(simdjson::ondemand::va
         break;
     case json_type::boolean:
         if (value.get_bool().error())
-            throwSyntaxError(value.raw_json_token().starts_with('t') ? simdjson::T_ATOM_ERROR
-                                                                     : simdjson::F_ATOM_ERROR);
+            throwSyntaxError(value.raw_json_token().starts_with('t') ? simdjson::T_ATOM_ERROR : simdjson::F_ATOM_ERROR);
         break;
     }
     throw AppError("EInvalidCast", QStringLiteral("無効なクラス型キャスト"));
@@ -104,9 +99,8 @@ void FeedReader::throwSyntaxError(simdjson::error_code error) {
         location <= feed_.data() + feed_.size()) {
         where = QStringLiteral(" at byte %1").arg(location - feed_.data());
     }
-    throw AppError("EJsonReaderException",
-                   QStringLiteral("The feed is not valid JSON%1: %2")
-                       .arg(where, QString::fromUtf8(simdjson::error_message(error))));
+    throw AppError("EJsonReaderException", QStringLiteral("The feed is not valid JSON%1: %2")
+                                               .arg(where, QString::fromUtf8(simdjson::error_message(error))));
 }
 
 }  // namespace soramado

@@ -43,8 +43,7 @@ KeywordMatcher::KeywordMatcher(QString keyword, MatchLimits limits)
 KeywordMatcher::~KeywordMatcher() = default;
 
 void KeywordMatcher::compile() {
-    if (keyword_.isEmpty())
-        throw AppError(kErrorKind, QStringLiteral("RegEx に正規表現を指定する必要があります"));
+    if (keyword_.isEmpty()) throw AppError(kErrorKind, QStringLiteral("RegEx に正規表現を指定する必要があります"));
 
     std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
         pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
@@ -53,9 +52,8 @@ void KeywordMatcher::compile() {
 
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(keyword_.utf16()),
-                              static_cast<PCRE2_SIZE>(keyword_.size()), PCRE2_UTF, &errorCode,
-                              &errorOffset, context.get()));
+    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(keyword_.utf16()), static_cast<PCRE2_SIZE>(keyword_.size()),
+                              PCRE2_UTF, &errorCode, &errorOffset, context.get()));
     if (!code_) {
         throw AppError(kErrorKind, QStringLiteral("オフセット %1 で正規表現にエラーがあります: %2")
                                        .arg(QString::number(errorOffset), pcreMessage(errorCode)));
@@ -88,11 +86,10 @@ bool KeywordMatcher::matches(std::u16string_view title) {
     if (limits_.now() - start_ > limits_.timeBudget) throwMatchError(QStringLiteral("time limit exceeded"));
     const auto subject = reinterpret_cast<PCRE2_SPTR>(title.data());
     // Titles come from validated UTF-8, so the UTF check is skipped.
-    const int rc = jit_ ? pcre2_jit_match(code_.get(), subject, title.size(), 0, PCRE2_NOTEMPTY,
-                                          matchData_.get(), matchContext_.get())
-                        : pcre2_match(code_.get(), subject, title.size(), 0,
-                                      PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, matchData_.get(),
-                                      matchContext_.get());
+    const int rc = jit_ ? pcre2_jit_match(code_.get(), subject, title.size(), 0, PCRE2_NOTEMPTY, matchData_.get(),
+                                          matchContext_.get())
+                        : pcre2_match(code_.get(), subject, title.size(), 0, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK,
+                                      matchData_.get(), matchContext_.get());
     if (rc >= 0) return true;
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     throwMatchError(pcreMessage(rc));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feed/FeedClient.h"
 #include "common/FeedText.h"
+#include "feed/FeedClient.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "cli/CliApp.h"
 
-#include "feed/StderrTrafficLog.h"
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "feed/StderrTrafficLog.h"
 
 #include <CLI/CLI.hpp>
 
@@ -62,7 +62,8 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     search->add_option("REGEX", a.keyword, "Keyword, a regular expression (case-sensitive, unanchored)")->required();
     search->add_flag("--json", a.json, "One JSON array of {title, site_id, corner_site_id}");
 
-    auto* episodes = app.add_subcommand("episodes", "List the episodes of every series matching REGEX, or of one series");
+    auto* episodes =
+        app.add_subcommand("episodes", "List the episodes of every series matching REGEX, or of one series");
     auto* episodesKeyword = episodes->add_option("REGEX", a.keyword, "Keyword, as for search");
     auto* episodesSeries = episodes->add_option("--series", a.series, "The series with these ids")
                                ->expected(2)
@@ -87,8 +88,8 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     auto* subscriptions = app.add_subcommand("subscriptions", "List the keywords followed");
     subscriptions->add_flag("--json", a.json, "One JSON array of keywords");
 
-    auto* watch = app.add_subcommand(
-        "watch", "One run: record every episode of the followed series that is not recorded yet");
+    auto* watch =
+        app.add_subcommand("watch", "One run: record every episode of the followed series that is not recorded yet");
     watch->add_option("--jobs", a.jobs, "Recordings at a time")->check(CLI::Range(1, 16))->default_val(2);
     watch->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
     watch->add_flag("--dry-run", a.dryRun, "Print what would be recorded, record nothing");
@@ -130,7 +131,8 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             code = runSearch(run, fromArg(a.keyword), a.json);
         } else if (episodes->parsed()) {
             if (!episodesKeyword->count() && !episodesSeries->count())
-                throw CliFailure(ExitCode::BadUsage, QStringLiteral("episodes needs REGEX or --series SITE_ID CORNER_ID"));
+                throw CliFailure(ExitCode::BadUsage,
+                                 QStringLiteral("episodes needs REGEX or --series SITE_ID CORNER_ID"));
             std::optional<QString> keyword;
             std::optional<SeriesChoice> series;
             if (episodesSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};

@@ -16,9 +16,9 @@ namespace soramado::cli {
 struct CliSettings {
     std::string apiBaseUrl;
     FeedClientSettings feedSettings;
-    QString ffmpegPath;     // empty when ffmpeg was not found
-    QString ffmpegProblem;  // why, when ffmpegdir.txt could not be read
-    QString ffprobePath;    // beside ffmpeg; empty: the recording core checks the file itself
+    QString ffmpegPath;         // empty when ffmpeg was not found
+    QString ffmpegProblem;      // why, when ffmpegdir.txt could not be read
+    QString ffprobePath;        // beside ffmpeg; empty: the recording core checks the file itself
     QString subscriptionsPath;  // $XDG_CONFIG_HOME/soramado/subscriptions.txt
     QString libraryPath;        // $XDG_DATA_HOME/soramado/library.sqlite3
     QString musicDir;           // default target of record and watch: the music folder + /soramado

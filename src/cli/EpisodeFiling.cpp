@@ -10,8 +10,8 @@ EpisodeTarget episodeTarget(const QString& into, const CatalogueEpisode& episode
     const EpisodeInfo& info = episode.info;
     // A series the new-arrivals feed no longer lists has no title; its ids name the folder.
     const QString series = info.seriesTitle.isEmpty() ? info.siteId + u'_' + info.cornerSiteId : info.seriesTitle;
-    const QString title = episode.airDay.isEmpty() ? info.episodeTitle
-                                                   : info.episodeTitle + QStringLiteral(" (") + episode.airDay + u')';
+    const QString title =
+        episode.airDay.isEmpty() ? info.episodeTitle : info.episodeTitle + QStringLiteral(" (") + episode.airDay + u')';
     return {QDir(into).filePath(safeFileName(series)), safeFileName(title, QStringLiteral(".m4a"))};
 }
 

@@ -20,8 +20,7 @@ inline int toInt(ExitCode code) { return static_cast<int>(code); }
 // A command ends with `message` on standard error and `code` as the process's exit code.
 class CliFailure : public std::runtime_error {
 public:
-    CliFailure(ExitCode code, const QString& message)
-        : std::runtime_error(message.toStdString()), code_(code) {}
+    CliFailure(ExitCode code, const QString& message) : std::runtime_error(message.toStdString()), code_(code) {}
 
     ExitCode code() const noexcept { return code_; }
     QString message() const { return QString::fromUtf8(what()); }

@@ -51,9 +51,8 @@ QStringList entryLine(const EpisodeEntry& e) {
                << QStringLiteral("%1 MB").arg(static_cast<double>(e.bytes.value_or(0)) / 1e6, 0, 'f', 1)
                << formatDuration(static_cast<int>(e.seconds.value_or(0)));
     } else {
-        fields << shownTime(e.lastAttempt ? e.lastAttempt : std::optional<QDateTime>(e.firstSeen))
-               << e.info.seriesTitle << e.info.episodeTitle
-               << QStringLiteral("%1/%2 attempts").arg(e.attempts).arg(kMaxRecordingAttempts);
+        fields << shownTime(e.lastAttempt ? e.lastAttempt : std::optional<QDateTime>(e.firstSeen)) << e.info.seriesTitle
+               << e.info.episodeTitle << QStringLiteral("%1/%2 attempts").arg(e.attempts).arg(kMaxRecordingAttempts);
         if (!e.lastError.isEmpty()) fields << e.lastError;
     }
     return fields;
@@ -66,8 +65,7 @@ Subscriptions subscriptionsOf(const CliContext& context) { return Subscriptions(
 void failLibrary(const std::exception& error) {
     if (const auto* appError = dynamic_cast<const AppError*>(&error)) {
         // A keyword file that is not UTF-8 is bad input, not a broken library.
-        if (appError->kind() == "EEncodingError")
-            throw CliFailure(ExitCode::BadUsage, appError->message());
+        if (appError->kind() == "EEncodingError") throw CliFailure(ExitCode::BadUsage, appError->message());
         throw CliFailure(ExitCode::RecordingFailure, appError->message());
     }
     throw CliFailure(ExitCode::RecordingFailure, QString::fromUtf8(error.what()));
@@ -77,10 +75,8 @@ ExitCode runSubscribe(CliContext& context, const QString& keyword) {
     checkKeyword(keyword);
     try {
         auto subscriptions = subscriptionsOf(context);
-        if (!subscriptions.add(keyword))
-            context.out << "already subscribed: " << keyword.toStdString() << '\n';
-        else
-            context.out << "subscribed: " << keyword.toStdString() << '\n';
+        if (!subscriptions.add(keyword)) context.out << "already subscribed: " << keyword.toStdString() << '\n';
+        else context.out << "subscribed: " << keyword.toStdString() << '\n';
     } catch (const AppError& error) {
         failLibrary(error);
     }

@@ -14,8 +14,8 @@ namespace soramado::cli {
 // One recording's progress as shown: "45% 0:01:23 1.5x ETA 0:01:40". The percent is of the
 // episode's duration, from what ffmpeg has written; ETA = what is left / speed. Parts that
 // cannot be known (no duration, no speed yet) are left out.
-QString progressText(std::optional<int> durationSeconds, double recordedSeconds,
-                     std::chrono::seconds elapsed, double speed);
+QString progressText(std::optional<int> durationSeconds, double recordedSeconds, std::chrono::seconds elapsed,
+                     double speed);
 
 // Where the recordings in progress are shown. On a terminal one line is redrawn with every
 // recording in progress; otherwise a plain line per recording every `plainEvery`; with Quiet
@@ -25,8 +25,9 @@ public:
     enum class Mode { Terminal, Plain, Quiet };
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    ProgressBoard(std::ostream& out, Mode mode, std::chrono::seconds plainEvery = std::chrono::seconds{10},
-                  Clock clock = [] { return std::chrono::steady_clock::now(); });
+    ProgressBoard(
+        std::ostream& out, Mode mode, std::chrono::seconds plainEvery = std::chrono::seconds{10},
+        Clock clock = [] { return std::chrono::steady_clock::now(); });
 
     void start(int slot, const QString& title, std::optional<int> durationSeconds);
     void update(int slot, double recordedSeconds, double speed);

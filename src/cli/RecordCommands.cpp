@@ -139,13 +139,13 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
             if (missing.erase(episode.info.id)) found.push_back(std::move(episode));
         }
     }
-    for (const QString& id : missing) context.err << "soramado-cli: no episode with the id " << id.toStdString() << '\n';
+    for (const QString& id : missing)
+        context.err << "soramado-cli: no episode with the id " << id.toStdString() << '\n';
     if (found.empty()) return ExitCode::NothingFound;
 
-    const RunSummary summary =
-        recordAll(context, *hold.library, found, into,
-                  options.overwrite ? RecordingRunner::Existing::Replace : RecordingRunner::Existing::Numbered, 1,
-                  options.quiet);
+    const RunSummary summary = recordAll(
+        context, *hold.library, found, into,
+        options.overwrite ? RecordingRunner::Existing::Replace : RecordingRunner::Existing::Numbered, 1, options.quiet);
     const ExitCode code = finalCode(summary, false);
     if (code == ExitCode::Done && !missing.empty()) return ExitCode::NothingFound;
     return code;

@@ -31,8 +31,7 @@ void checkCanRecord(const CliSettings& settings, const QString& into) {
 RecordingRunner::RecordingRunner(const CliContext& context, Library& library, ProgressBoard& board, int jobs)
     : context_(context), library_(library), board_(board), jobs_(jobs < 1 ? 1 : jobs) {}
 
-RunSummary RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, const QString& into,
-                                Existing existing) {
+RunSummary RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, const QString& into, Existing existing) {
     RunSummary summary;
     std::atomic<std::size_t> next{0};
     std::atomic_bool broken{false};
@@ -72,7 +71,8 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
         library_.noteSeen(info);
         library_.markRecording(info.id);
     }
-    const QString name = info.seriesTitle.isEmpty() ? info.episodeTitle : info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle;
+    const QString name =
+        info.seriesTitle.isEmpty() ? info.episodeTitle : info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle;
     board_.start(slot, info.episodeTitle, episode.durationSeconds);
 
     RecordingOutcome outcome;
@@ -87,8 +87,8 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
         request.directory = target.directory;
         request.fileName = target.fileName;
         request.tags = episodeTags(episode);
-        request.existing = existing == Existing::Replace ? RecordingRequest::Existing::Replace
-                                                         : RecordingRequest::Existing::Numbered;
+        request.existing =
+            existing == Existing::Replace ? RecordingRequest::Existing::Replace : RecordingRequest::Existing::Numbered;
         if (episode.durationSeconds && *episode.durationSeconds > 0) request.expectedSeconds = *episode.durationSeconds;
         outcome = recordStream(
             request, [&](const RecordingProgress& p) { board_.update(slot, p.recordedSeconds, p.speed); },

@@ -17,9 +17,9 @@ class CatalogueSession;
 
 // What one watch run will do.
 struct WatchPlan {
-    std::vector<SeriesRow> series;           // every series some subscription matches, once
-    std::vector<CatalogueEpisode> wanted;    // the episodes the library wants recorded
-    QStringList seriesErrors;                // series whose feed could not be read, with why
+    std::vector<SeriesRow> series;         // every series some subscription matches, once
+    std::vector<CatalogueEpisode> wanted;  // the episodes the library wants recorded
+    QStringList seriesErrors;              // series whose feed could not be read, with why
 };
 
 // One new-arrivals fetch, one walk for all keywords, then one fetch per matched series. With

@@ -221,8 +221,8 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
     if (options.input == ChildOptions::Input::Null)
         posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!options.logFile.empty()) {
-        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, options.logFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, options.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_adddup2(actions, STDOUT_FILENO, STDERR_FILENO);
     }
     LineReader output(options.outputLine);
@@ -270,8 +270,8 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
         }
         ChildResult result;
         if (options.stopRequested && options.stopRequested()) result.outcome = ChildResult::Outcome::Stopped;
-        else if (limited && std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started) >=
-                                options.timeLimit)
+        else if (limited &&
+                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started) >= options.timeLimit)
             result.outcome = ChildResult::Outcome::TimedOut;
         else continue;
         child.killAndReap();

@@ -11,9 +11,7 @@ QString invalidUtf8Message() {
     return QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
 }
 
-bool isValidUtf8(std::string_view bytes) noexcept {
-    return simdjson::validate_utf8(bytes.data(), bytes.size());
-}
+bool isValidUtf8(std::string_view bytes) noexcept { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
 
 std::string_view skipUtf8Bom(std::string_view bytes) noexcept {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);

@@ -24,8 +24,7 @@ bool isSocket(const QString& path) {
 }  // namespace
 
 DbusNotifier::DbusNotifier(QString busAddress, QObject* parent)
-    : QObject(parent),
-      address_(std::move(busAddress)),
+    : QObject(parent), address_(std::move(busAddress)),
       connectionName_(QStringLiteral("soramado-notifier-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {}
 
 DbusNotifier::~DbusNotifier() {
@@ -39,7 +38,8 @@ void DbusNotifier::recordingEnded(const RecordingEnd& end) {
     if (!bus.isConnected()) return;
     // Servers that take markup in the body would read a "&" or "<" of a file name as markup,
     // and the others show markup as it stands: the body is escaped only for the first.
-    const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, end](QDBusPendingCallWatcher* call) {
         call->deleteLater();

@@ -17,8 +17,7 @@ namespace soramado {
 namespace {
 
 bool hasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
 }
 
 bool isIpAddress(const std::string& host) {
@@ -98,7 +97,8 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
         attributes = end == std::string_view::npos ? std::string_view() : attributes.substr(end + 1);
         const auto eq = attribute.find('=');
         const std::string name = ascii::lowerCase(ascii::trimBlanks(attribute.substr(0, eq)));
-        const std::string_view value = eq == std::string_view::npos ? std::string_view() : ascii::trimBlanks(attribute.substr(eq + 1));
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view() : ascii::trimBlanks(attribute.substr(eq + 1));
         if (name == "expires") {
             const time_t when = curl_getdate(std::string(value).c_str(), nullptr);
             if (when != -1) expires = expiryAt(now, when);
@@ -167,8 +167,7 @@ std::string CookieJar::headerFor(const Site& to, Clock::time_point now) {
     std::vector<const Cookie*> matching;
     for (const auto& cookie : cookies_) {
         const bool domainOk = cookie.hostOnly ? to.host == cookie.domain : domainMatches(to.host, cookie.domain);
-        if (domainOk && pathMatches(to.path, cookie.path) && (!cookie.secure || to.secure))
-            matching.push_back(&cookie);
+        if (domainOk && pathMatches(to.path, cookie.path) && (!cookie.secure || to.secure)) matching.push_back(&cookie);
     }
     std::stable_sort(matching.begin(), matching.end(),
                      [](const Cookie* a, const Cookie* b) { return listedBefore(*a, *b); });

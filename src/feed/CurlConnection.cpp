@@ -111,7 +111,8 @@ void CurlConnection::configure(CURL* handle) {
     set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // Without ALPN the server cannot move the exchange to HTTP/2.
     set(handle, CURLOPT_SSL_ENABLE_ALPN, 0L);
-    set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    set(handle, CURLOPT_SSLVERSION,
+        static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     set(handle, CURLOPT_SSL_CTX_FUNCTION, &CurlConnection::onSslContext);
@@ -152,11 +153,8 @@ int CurlConnection::onDebug(CURL*, curl_infotype type, char* data, std::size_t s
         connection.markActivity();
         connection.recorder_.receivedBody(bytes);
         break;
-    case CURLINFO_SSL_DATA_IN:
-        connection.markActivity();
-        break;
-    default:
-        break;
+    case CURLINFO_SSL_DATA_IN: connection.markActivity(); break;
+    default: break;
     }
     return 0;
 }

@@ -43,8 +43,7 @@ bool FeedTransfer::headerLine(std::string_view line) {
     if (line.starts_with("HTTP/")) {  // a new answer begins: an interim one or the final one
         const auto space = line.find(' ');
         long code = 0;
-        if (space != std::string_view::npos)
-            std::from_chars(line.data() + space + 1, line.data() + line.size(), code);
+        if (space != std::string_view::npos) std::from_chars(line.data() + space + 1, line.data() + line.size(), code);
         status_ = code;
         headComplete_ = false;
         framed_ = false;

@@ -51,7 +51,8 @@ RequestUrl RequestUrl::parse(std::string_view url) {
 
     if (authority.find('@') != std::string_view::npos) refuse("EIdURIException", ascii, "credentials in the URL");
     const auto portStart = authority.rfind(':');
-    const bool hasPort = portStart != std::string_view::npos && authority.find(']', portStart) == std::string_view::npos;
+    const bool hasPort =
+        portStart != std::string_view::npos && authority.find(']', portStart) == std::string_view::npos;
     const std::string_view host = hasPort ? authority.substr(0, portStart) : authority;
     if (host.empty()) refuse("EIdURIException", ascii, "no host");
     if (hasPort && !validPort(authority.substr(portStart + 1))) refuse("EIdURIException", ascii, "bad port");

@@ -18,9 +18,7 @@ QString timestamp(const QDateTime& when) {
 
 // C0 and C1 controls and DEL: written raw they would reach the terminal that watches the log
 // (ESC and CSI start its commands). A tab only moves the cursor and stays.
-bool isTerminalControl(unsigned char byte) {
-    return (byte < 0x20 && byte != '\t') || (byte >= 0x7F && byte <= 0x9F);
-}
+bool isTerminalControl(unsigned char byte) { return (byte < 0x20 && byte != '\t') || (byte >= 0x7F && byte <= 0x9F); }
 
 bool isCookieField(std::string_view line) {
     const auto colon = line.find(':');

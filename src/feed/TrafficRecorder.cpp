@@ -17,8 +17,8 @@ void TrafficRecorder::connectionReady() {
 }
 
 void TrafficRecorder::socketClosed(long long socket) {
-    const auto it = std::find_if(sockets_.begin(), sockets_.end(),
-                                 [socket](const Socket& s) { return s.handle == socket; });
+    const auto it =
+        std::find_if(sockets_.begin(), sockets_.end(), [socket](const Socket& s) { return s.handle == socket; });
     if (it == sockets_.end()) return;
     flush();
     const bool announced = it->announced;

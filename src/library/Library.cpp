@@ -56,11 +56,9 @@ LibraryError describe(const QString& path, const SqliteFailure& failure, std::ch
                                 .arg(path, detail));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return LibraryError(QStringLiteral("%1 is locked by another process; gave up after %2 ms.")
-                                .arg(path)
-                                .arg(busyTimeout.count()));
-    default:
-        return LibraryError(QStringLiteral("%1: %2").arg(path, detail));
+        return LibraryError(
+            QStringLiteral("%1 is locked by another process; gave up after %2 ms.").arg(path).arg(busyTimeout.count()));
+    default: return LibraryError(QStringLiteral("%1: %2").arg(path, detail));
     }
 }
 
@@ -100,8 +98,8 @@ void checkExistingFile(sqlite3* db, const QString& path, qint64 version) {
     const bool foreign = version == 0 ? pragmaValue(db, "SELECT count(*) FROM sqlite_schema") > 0
                                       : application != schema::kApplicationId;
     if (foreign || (application != 0 && application != schema::kApplicationId))
-        throw LibraryError(QStringLiteral("%1 is an SQLite database of another program; it was left as it is.")
-                               .arg(path));
+        throw LibraryError(
+            QStringLiteral("%1 is an SQLite database of another program; it was left as it is.").arg(path));
     if (version == 0) return;
     SqliteStatement check(db, "PRAGMA quick_check(1)");
     if (check.step() && check.text(0) != QLatin1String("ok"))

@@ -20,9 +20,7 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 // Closes the descriptor and removes the file unless released.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(QByteArray path) : path_(std::move(path)) {
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    }
+    explicit TemporaryFile(QByteArray path) : path_(std::move(path)) { fd_ = ::mkostemp(path_.data(), O_CLOEXEC); }
     ~TemporaryFile() {
         if (fd_ >= 0) ::close(fd_);
         if (!kept_ && fd_ != -1) ::unlink(path_.constData());
@@ -64,8 +62,7 @@ void makePrivateFolder(const QString& folder) {
     if (parent != absolute) makePrivateFolder(parent);
     if (::mkdir(QFile::encodeName(absolute).constData(), 0700) != 0 && errno != EEXIST)
         throw LibraryError(QStringLiteral("Cannot create the folder %1: %2").arg(absolute, systemError(errno)));
-    if (!QFileInfo(absolute).isDir())
-        throw LibraryError(QStringLiteral("%1 is not a folder").arg(absolute));
+    if (!QFileInfo(absolute).isDir()) throw LibraryError(QStringLiteral("%1 is not a folder").arg(absolute));
 }
 
 void replaceFile(const QString& path, const QByteArray& bytes) {
@@ -80,8 +77,8 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
         throw LibraryError(QStringLiteral("%1 is not a regular file; it was left as it is.").arg(path));
 
     const QString folder = QFileInfo(path).absolutePath();
-    TemporaryFile temporary(QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX")
-                                                                         .arg(QFileInfo(path).fileName()))));
+    TemporaryFile temporary(
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName()))));
     const auto fail = [&](const QString& what) {
         throw LibraryError(QStringLiteral("Cannot write %1 (%2): %3").arg(path, what, systemError(errno)));
     };

@@ -10,14 +10,12 @@ SqliteFailure::SqliteFailure(int code, const QString& message)
 void checkSqlite(sqlite3* db, int code) {
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return;
     // The connection's message belongs to its last call, which may not be this one.
-    const char* text = db != nullptr && sqlite3_extended_errcode(db) == code ? sqlite3_errmsg(db)
-                                                                               : sqlite3_errstr(code);
+    const char* text =
+        db != nullptr && sqlite3_extended_errcode(db) == code ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     throw SqliteFailure(code, QString::fromUtf8(text));
 }
 
-void execSql(sqlite3* db, const char* sql) {
-    checkSqlite(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
-}
+void execSql(sqlite3* db, const char* sql) { checkSqlite(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
     checkSqlite(db_, sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr));
@@ -54,8 +52,8 @@ SqliteStatement& SqliteStatement::bind(int index, const QString& text, bool empt
         return *this;
     }
     const QByteArray utf8 = text.toUtf8();
-    checkSqlite(db_, sqlite3_bind_text(statement_, index, utf8.constData(), static_cast<int>(utf8.size()),
-                                       SQLITE_TRANSIENT));
+    checkSqlite(
+        db_, sqlite3_bind_text(statement_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
     return *this;
 }
 

@@ -41,7 +41,8 @@ bool WatchLock::tryAcquire() {
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno == EWOULDBLOCK) return false;
-        throw LibraryError(QStringLiteral("Cannot lock %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        throw LibraryError(
+            QStringLiteral("Cannot lock %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
     }
     held_ = true;
     // Who holds it, for the message of a run that waits. Best effort: the lock is what counts.

@@ -70,9 +70,7 @@ void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& f
     }
 }
 
-AudioCheck noAudio(const QString& problem) {
-    return {false, 0, problem};
-}
+AudioCheck noAudio(const QString& problem) { return {false, 0, problem}; }
 
 }  // namespace
 
@@ -111,9 +109,16 @@ AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
     // ffprobe forgives a file cut short by a few bytes; the box reading does not.
     const AudioCheck boxes = readMp4Audio(file);
     if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
-    std::vector<std::string> argv{QFile::encodeName(ffprobePath).toStdString(), "-v", "error", "-select_streams", "a",
-                                  "-show_entries", "stream=codec_type:format=duration", "-of",
-                                  "default=noprint_wrappers=1", QFile::encodeName(file).toStdString()};
+    std::vector<std::string> argv{QFile::encodeName(ffprobePath).toStdString(),
+                                  "-v",
+                                  "error",
+                                  "-select_streams",
+                                  "a",
+                                  "-show_entries",
+                                  "stream=codec_type:format=duration",
+                                  "-of",
+                                  "default=noprint_wrappers=1",
+                                  QFile::encodeName(file).toStdString()};
     bool audio = false;
     std::optional<double> seconds;
     QByteArray lastError;

@@ -28,9 +28,7 @@ using Status = RecordingOutcome::Status;
 
 const QString kExtension = QStringLiteral(".m4a");
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The temporary file ffmpeg writes: made here, exclusively and never through a link, and
 // removed when it goes unless it was moved into place.
@@ -51,8 +49,7 @@ public:
             for (int i = 0; i < 6; ++i)
                 suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
             path_ = QDir(directory).filePath(shortStem + QStringLiteral(".part-") + suffix + kExtension);
-            fd_ = open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666);
+            fd_ = open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd_ >= 0 || errno != EEXIST) break;
         }
         if (fd_ < 0) error_ = errno;
@@ -70,7 +67,8 @@ public:
 
     // Whether the name still leads to the file made here, not to something put in its place.
     bool stillOurs() const {
-        struct stat ours {}, named {};
+        struct stat ours {
+        }, named{};
         return fstat(fd_, &ours) == 0 && lstat(QFile::encodeName(path_).constData(), &named) == 0 &&
                S_ISREG(named.st_mode) && ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
     }
@@ -240,8 +238,7 @@ RecordingOutcome recordStream(const RecordingRequest& request,
         return fail(QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.exitCode - 128).arg(lastLine));
     if (exit.exitCode != 0)
         return fail(QStringLiteral("ffmpeg exited with status %1%2").arg(exit.exitCode).arg(lastLine));
-    if (!temp.stillOurs())
-        return fail(QStringLiteral("the temporary file was replaced while recording"));
+    if (!temp.stillOurs()) return fail(QStringLiteral("the temporary file was replaced while recording"));
     if (const int error = temp.flush(); error != 0)
         return fail(QStringLiteral("the file cannot be written: %1").arg(systemError(error)));
 
@@ -254,8 +251,7 @@ RecordingOutcome recordStream(const RecordingRequest& request,
 
     int error = 0;
     const QString placed = moveIntoPlace(temp, directory, stem, request.existing, error);
-    if (placed.isEmpty())
-        return fail(QStringLiteral("the file cannot be put in place: %1").arg(systemError(error)));
+    if (placed.isEmpty()) return fail(QStringLiteral("the file cannot be put in place: %1").arg(systemError(error)));
     RecordingOutcome outcome = ended(Status::Recorded, placed, {});
     outcome.bytes = temp.size();
     outcome.seconds = audio.seconds;

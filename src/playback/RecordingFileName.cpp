@@ -9,9 +9,15 @@ const QString kExtension = QStringLiteral(".m4a");
 
 bool isForbidden(char32_t c) {
     switch (c) {
-    case U'\\': case U'/': case U':': case U'*': case U'?':
-    case U'"': case U'<': case U'>': case U'|':
-        return true;
+    case U'\\':
+    case U'/':
+    case U':':
+    case U'*':
+    case U'?':
+    case U'"':
+    case U'<':
+    case U'>':
+    case U'|': return true;
     default:
         // The bidirectional embeddings, overrides and isolates: they make a name read as
         // something else, ".m4a" included.
@@ -20,9 +26,7 @@ bool isForbidden(char32_t c) {
     }
 }
 
-int encodedLength(const QString& text) {
-    return static_cast<int>(QFile::encodeName(text).size());
-}
+int encodedLength(const QString& text) { return static_cast<int>(QFile::encodeName(text).size()); }
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace soramado {
 // What a recording thread reports, once. Both are called ON THE WORKER THREAD: the caller
 // queues them to the UI thread (in order) and touches no widget from them directly.
 struct RecordingCallbacks {
-    std::function<void()> execError;                         // ffmpeg could not be started
+    std::function<void()> execError;                        // ffmpeg could not be started
     std::function<void(const RecordingOutcome&)> finished;  // every other end
 };
 

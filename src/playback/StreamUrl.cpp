@@ -5,9 +5,8 @@ namespace {
 
 bool isSpaceOrControl(QChar c) {
     const char16_t u = c.unicode();
-    return u <= 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || c.isSpace() ||
-           c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line ||
-           c.category() == QChar::Separator_Paragraph;
+    return u <= 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || c.isSpace() || c.category() == QChar::Other_Format ||
+           c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
 }
 
 }  // namespace
@@ -37,8 +36,7 @@ bool isPlayableStreamUrl(const QString& url) {
 }
 
 QString unplayableStreamMessage(const QString& title) {
-    return QStringLiteral("\"%1\" was not started: its stream address is not an http or https URL")
-        .arg(title);
+    return QStringLiteral("\"%1\" was not started: its stream address is not an http or https URL").arg(title);
 }
 
 }  // namespace soramado

@@ -23,9 +23,8 @@ QStringList streamInputArgs(std::chrono::milliseconds ioTimeout = kStreamIoTimeo
 // `outputFile`, with one -metadata per tag, in order. Errors and warnings are logged with
 // their level, for the caller to read; with `progress`, ffmpeg writes its progress report to
 // standard output. Each value from the feed is exactly one argument, so nothing needs quoting.
-QStringList recordArgs(const QString& streamUrl, const QList<QPair<QString, QString>>& tags,
-                       const QString& outputFile, std::chrono::milliseconds ioTimeout = kStreamIoTimeout,
-                       bool progress = false);
+QStringList recordArgs(const QString& streamUrl, const QList<QPair<QString, QString>>& tags, const QString& outputFile,
+                       std::chrono::milliseconds ioTimeout = kStreamIoTimeout, bool progress = false);
 
 // The window's recording line: tagged with `title`, written to recordingFileName(title). A
 // recording runs it with a temporary file of the same directory in place of that name.

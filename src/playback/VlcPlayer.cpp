@@ -49,23 +49,19 @@ void VlcPlayer::Load(const std::string& installDir, MessageSink& messages) {
         if (symbol == nullptr) messages.showMessage(QString::fromLatin1(failure));
     };
     lookUp(libvlc_new, "libvlc_new", "getting libvlc_new is failed");
-    lookUp(libvlc_media_new_location, "libvlc_media_new_location",
-           "getting libvlc_media_new_location is failed");
+    lookUp(libvlc_media_new_location, "libvlc_media_new_location", "getting libvlc_media_new_location is failed");
     lookUp(libvlc_media_player_new_from_media, "libvlc_media_player_new_from_media",
            "getting libvlc_player_new_from_media is failed");
     lookUp(libvlc_media_release, "libvlc_media_release", "getting libvlc_media_release is failed");
     lookUp(libvlc_video_set_scale, "libvlc_video_set_scale", "getting libvlc_video_set_scale is failed");
-    lookUp(libvlc_media_player_play, "libvlc_media_player_play",
-           "getting libvlc_media_player_play is failed");
+    lookUp(libvlc_media_player_play, "libvlc_media_player_play", "getting libvlc_media_player_play is failed");
     lookUp(libvlc_media_add_option, "libvlc_media_add_option", "getting libvlc_media_add_option is failed");
     lookUp(libvlc_media_player_is_playing, "libvlc_media_player_is_playing",
            "getting libvlc_media_player_is_playing is failed");
     lookUp(libvlc_media_player_set_hwnd, "libvlc_media_player_set_hwnd",
            "getting libvlc_media_player_set_hwnd is failed");
-    lookUp(libvlc_media_player_stop, "libvlc_media_player_stop",
-           "getting libvlc_media_player_stop is failed");
-    lookUp(libvlc_media_player_release, "libvlc_media_player_release",
-           "getting libvlc_media_player_release is failed");
+    lookUp(libvlc_media_player_stop, "libvlc_media_player_stop", "getting libvlc_media_player_stop is failed");
+    lookUp(libvlc_media_player_release, "libvlc_media_player_release", "getting libvlc_media_player_release is failed");
     lookUp(libvlc_release, "libvlc_release", "getting libvlc_release is failed");
 }
 

@@ -17,8 +17,7 @@ public:
     // missing, and it goes on), then makes an instance without arguments, a media for `url`
     // (8-bit text, handed over as it stands) and a player. A null result from libvlc leaves
     // the binding without a player, silently.
-    VlcPlayer(const std::string& url, MessageSink& messages,
-              const std::string& installDir = ReadVlcInstallDir());
+    VlcPlayer(const std::string& url, MessageSink& messages, const std::string& installDir = ReadVlcInstallDir());
     // A binding still holding a player is stopped, and what a half-made one holds is
     // released: once the binding is gone nobody could reach either.
     ~VlcPlayer();

@@ -13,14 +13,11 @@ namespace {
 QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError("EFOpenError",
-                       QStringLiteral("ファイル %1 を開けません。%2").arg(path, file.errorString()));
+        throw AppError("EFOpenError", QStringLiteral("ファイル %1 を開けません。%2").arg(path, file.errorString()));
     return file.readAll();
 }
 
-std::string_view viewOf(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
+std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
 
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);

@@ -23,9 +23,9 @@ public:
 
     CatalogueServer()
         : pki_(std::filesystem::path(dir_.path().toStdString())),
-          server_([this](const loopback::Request& request, loopback::Connection& connection) {
-              answer(request, connection);
-          }, loopback::ServerOptions{pki_.server()}) {}
+          server_([this](const loopback::Request& request,
+                         loopback::Connection& connection) { answer(request, connection); },
+                  loopback::ServerOptions{pki_.server()}) {}
 
     void setBody(const std::string& target, std::string body) {
         std::lock_guard lock(mutex_);
@@ -58,10 +58,8 @@ private:
             return;
         }
         const auto found = bodies_.find(request.target);
-        if (found == bodies_.end())
-            connection.write(loopback::httpAnswer(404, "<html><body>Not Found</body></html>"));
-        else
-            connection.write(loopback::httpAnswer(200, found->second, {{"Content-Type", "application/json"}}));
+        if (found == bodies_.end()) connection.write(loopback::httpAnswer(404, "<html><body>Not Found</body></html>"));
+        else connection.write(loopback::httpAnswer(200, found->second, {{"Content-Type", "application/json"}}));
     }
 
     QTemporaryDir dir_;

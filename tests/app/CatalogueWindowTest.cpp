@@ -16,19 +16,18 @@ namespace {
 
 std::string corner(int id, const std::string& title, const std::string& siteId, const std::string& cornerId) {
     return R"({"id":)" + std::to_string(id) + R"(,"title":")" + title +
-           R"(","radio_broadcast":"R1","corner_name":"","onair_date":"","started_at":"","series_site_id":")" +
-           siteId + R"(","corner_site_id":")" + cornerId + R"("})";
+           R"(","radio_broadcast":"R1","corner_name":"","onair_date":"","started_at":"","series_site_id":")" + siteId +
+           R"(","corner_site_id":")" + cornerId + R"("})";
 }
 
 const std::string kNewArrivals = R"({"corners":[)" + corner(1, "Jazz Tonight", "J1", "01") + "," +
-                                 corner(2, "朝のニュース", "N1", "02") + "," +
-                                 corner(3, "Late Jazz Club", "J2", "03") + "]}";
+                                 corner(2, "朝のニュース", "N1", "02") + "," + corner(3, "Late Jazz Club", "J2", "03") +
+                                 "]}";
 
-std::string episode(const std::string& title, const std::string& date, const std::string& url,
-                    const std::string& start, const std::string& end) {
+std::string episode(const std::string& title, const std::string& date, const std::string& url, const std::string& start,
+                    const std::string& end) {
     return R"({"program_title":")" + title + R"(","onair_date":")" + date + R"(","stream_url":")" + url +
-           R"(","aa_contents_id":"[radio]vod;Late Jazz Club;r1,130;)" +
-           start + "_" + end + R"("})";
+           R"(","aa_contents_id":"[radio]vod;Late Jazz Club;r1,130;)" + start + "_" + end + R"("})";
 }
 
 }  // namespace

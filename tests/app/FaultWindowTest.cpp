@@ -53,9 +53,11 @@ TEST_F(FaultWindow, TrickledNewArrivalsEndAtTheDeadlineAndTheNextSearchFetchesAg
 }
 
 TEST_F(FaultWindow, NewArrivalsCutWithoutCloseNotifyAreNotKept) {
-    const std::string whole = R"({"corners":[)" + corner("Jazz One", "J1", "01") + "," + corner("Jazz Two", "J2", "02") + "]}";
+    const std::string whole =
+        R"({"corners":[)" + corner("Jazz One", "J1", "01") + "," + corner("Jazz Two", "J2", "02") + "]}";
     // Cut after the first corner: still valid JSON, one series short.
-    server.setScript(CatalogueServer::kNewArrivalsPath, unframed(R"({"corners":[)" + corner("Jazz One", "J1", "01") + "]}", false));
+    server.setScript(CatalogueServer::kNewArrivalsPath,
+                     unframed(R"({"corners":[)" + corner("Jazz One", "J1", "01") + "]}", false));
     search("Jazz");
     EXPECT_EQ(messages.messages, QStringList{"EIdConnClosedGracefully"});
     expectNewArrivalsNotKept();
@@ -83,8 +85,7 @@ TEST_F(FaultWindow, BacktrackingKeywordEndsWithTheErrorAndTheSeriesFoundBefore) 
     ASSERT_EQ(control<QLabel>("Label8")->text(), "1000");
 
     search(R"((\w+\s?)+$)");
-    EXPECT_EQ(messages.errors,
-              QStringList{"Error while matching the regular expression: match limit exceeded"});
+    EXPECT_EQ(messages.errors, QStringList{"Error while matching the regular expression: match limit exceeded"});
     EXPECT_EQ(rows("ListBox2"), QStringList{"Jazz Tonight 0"});
     EXPECT_EQ(state.SiteIds.at(0), "S0");
     EXPECT_EQ(control<QLabel>("Label8")->text(), "1000") << "the count is left as it was";

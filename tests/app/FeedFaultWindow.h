@@ -54,8 +54,8 @@ protected:
     // set to fail with `kind`: the message shows the name alone, and the episode listed
     // before stays with its fields.
     void expectSecondSeriesFailsKeepingTheFirst(const QString& kind) {
-        server.setBody(CatalogueServer::kNewArrivalsPath,
-                       R"({"corners":[)" + corner("Jazz One", "J1", "01") + "," + corner("Jazz Two", "J2", "02") + "]}");
+        server.setBody(CatalogueServer::kNewArrivalsPath, R"({"corners":[)" + corner("Jazz One", "J1", "01") + "," +
+                                                              corner("Jazz Two", "J2", "02") + "]}");
         server.setBody(CatalogueServer::seriesTarget("J1", "01"), episodes("First"));
         search("Jazz");
         doubleClickRow(control<QListWidget>("ListBox2"), 0);

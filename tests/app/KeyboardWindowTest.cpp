@@ -22,17 +22,17 @@ namespace {
 
 std::string corner(const std::string& title, const std::string& siteId, const std::string& cornerId) {
     return R"({"id":1,"title":")" + title +
-           R"(","radio_broadcast":"R1","corner_name":"","onair_date":"","started_at":"","series_site_id":")" +
-           siteId + R"(","corner_site_id":")" + cornerId + R"("})";
+           R"(","radio_broadcast":"R1","corner_name":"","onair_date":"","started_at":"","series_site_id":")" + siteId +
+           R"(","corner_site_id":")" + cornerId + R"("})";
 }
 
 std::string episodes(const std::string& series, int count) {
     std::string body = R"({"episodes":[)";
     for (int i = 1; i <= count; ++i) {
         if (i > 1) body += ",";
-        body += R"({"program_title":")" + series + " #" + std::to_string(i) +
-                R"(","onair_date":"12月)" + std::to_string(i) + R"(日放送","stream_url":"http://127.0.0.1:9/)" +
-                std::to_string(i) + R"(.m3u8","aa_contents_id":"[radio]vod;)" + series +
+        body += R"({"program_title":")" + series + " #" + std::to_string(i) + R"(","onair_date":"12月)" +
+                std::to_string(i) + R"(日放送","stream_url":"http://127.0.0.1:9/)" + std::to_string(i) +
+                R"(.m3u8","aa_contents_id":"[radio]vod;)" + series +
                 ";r1,130;2026-12-01T23:00:00+09:00_2026-12-01T23:30:00+09:00\"}";
     }
     return body + "]}";
@@ -52,8 +52,8 @@ protected:
     void SetUp() override {
         apiBaseUrl = server.baseUrl();
         caFile = server.caFile();
-        server.setBody(CatalogueServer::kNewArrivalsPath, R"({"corners":[)" + corner("Jazz Tonight", "J1", "01") +
-                                                              "," + corner("朝のニュース", "N1", "02") + "," +
+        server.setBody(CatalogueServer::kNewArrivalsPath, R"({"corners":[)" + corner("Jazz Tonight", "J1", "01") + "," +
+                                                              corner("朝のニュース", "N1", "02") + "," +
                                                               corner("Late Jazz Club", "J2", "03") + "]}");
         server.setBody(CatalogueServer::seriesTarget("J1", "01"), episodes("Jazz Tonight", 2));
         server.setBody(CatalogueServer::seriesTarget("J2", "03"), episodes("Late Jazz Club", 3));
@@ -227,10 +227,12 @@ TEST_F(KeyboardWindow, TheWholePathByKeyboardRecordsTheEpisodeItIsOn) {
     EXPECT_EQ(accessibleName(control<QLabel>("Label9")), "Recording status: Start");
     EXPECT_FALSE(indicatorIface->state().invisible);
 
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        return control<QLabel>("Label9")->text().isEmpty();
-    }, std::chrono::seconds(60)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return control<QLabel>("Label9")->text().isEmpty();
+        },
+        std::chrono::seconds(60)));
     EXPECT_EQ(accessibleName(control<QLabel>("Label9")), "Recording status");
     EXPECT_TRUE(indicatorIface->state().invisible);
     // The stand-in ffmpeg writes no sound, so the end is reported as a failed recording.
@@ -245,14 +247,10 @@ TEST_F(KeyboardWindow, LabelsThatShowAValueAreNamedWithIt) {
         const char* name;
     };
     const NameCase cases[] = {
-        {"Label8", "3", "Number of series found: 3"},
-        {"Label8", "", "Number of series found"},
-        {"Label2", "3540", "Remaining seconds: 3540"},
-        {"Label6", "1", "Remaining hours: 1"},
-        {"Label4", "0", "Remaining minutes: 0"},
-        {"Label5", "54", "Remaining seconds of the minute: 54"},
-        {"Label9", "Start", "Recording status: Start"},
-        {"Label9", "", "Recording status"},
+        {"Label8", "3", "Number of series found: 3"},   {"Label8", "", "Number of series found"},
+        {"Label2", "3540", "Remaining seconds: 3540"},  {"Label6", "1", "Remaining hours: 1"},
+        {"Label4", "0", "Remaining minutes: 0"},        {"Label5", "54", "Remaining seconds of the minute: 54"},
+        {"Label9", "Start", "Recording status: Start"}, {"Label9", "", "Recording status"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

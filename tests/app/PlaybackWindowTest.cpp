@@ -72,17 +72,21 @@ protected:
     }
 
     void waitUntilRecordingEnds() {
-        EXPECT_TRUE(waitFor([&] {
-            QCoreApplication::processEvents();
-            return control<QLabel>("Label9")->text().isEmpty();
-        }, std::chrono::seconds(60)));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return control<QLabel>("Label9")->text().isEmpty();
+            },
+            std::chrono::seconds(60)));
     }
 
     void waitForAMessage() {
-        EXPECT_TRUE(waitFor([&] {
-            QCoreApplication::processEvents();
-            return !messages.messages.isEmpty();
-        }, std::chrono::seconds(10)));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !messages.messages.isEmpty();
+            },
+            std::chrono::seconds(10)));
     }
 };
 
@@ -95,10 +99,24 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
     doubleClickRow(control<QListWidget>("ListBox1"), 0);
 
     EXPECT_EQ(state.CurrentTitle, "A \"live\": 1/2");
-    const QStringList expected{"-y", "-http_seekable", "0", "-rw_timeout", "30000000",
-                               "-protocol_whitelist", "http,https,tcp,tls,crypto",
-                               "-i", "http://127.0.0.1:9/a%20b.m3u8", "-loglevel", "level+warning", "-vn",
-                               "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=A \"live\": 1/2",
+    const QStringList expected{"-y",
+                               "-http_seekable",
+                               "0",
+                               "-rw_timeout",
+                               "30000000",
+                               "-protocol_whitelist",
+                               "http,https,tcp,tls,crypto",
+                               "-i",
+                               "http://127.0.0.1:9/a%20b.m3u8",
+                               "-loglevel",
+                               "level+warning",
+                               "-vn",
+                               "-bsf",
+                               "aac_adtstoasc",
+                               "-acodec",
+                               "copy",
+                               "-metadata",
+                               "title=A \"live\": 1/2",
                                "A _live__ 1_2.m4a"};
     EXPECT_EQ(state.RecordArgs, expected);
     waitUntilRecordingEnds();
@@ -238,10 +256,11 @@ TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
     CatalogueServer api;
     api.setBody(CatalogueServer::kNewArrivalsPath,
                 R"({"corners":[{"id":1,"title":"Evening Tone","a":"","b":"","c":"","d":"","s":"T1","c2":"09"}]})");
-    api.setBody(CatalogueServer::seriesTarget("T1", "09"),
-                R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
-                    stream.playlistUrl().toStdString() +
-                    R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00"}]})");
+    api.setBody(
+        CatalogueServer::seriesTarget("T1", "09"),
+        R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
+            stream.playlistUrl().toStdString() +
+            R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00"}]})");
     apiBaseUrl = api.baseUrl();
     caFile = api.caFile();
     ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
@@ -274,9 +293,7 @@ struct UnsafeAddress {
     QString url;
 };
 
-void PrintTo(const UnsafeAddress& c, std::ostream* os) {
-    *os << c.label << " in " << c.mode;
-}
+void PrintTo(const UnsafeAddress& c, std::ostream* os) { *os << c.label << " in " << c.mode; }
 
 class PlaybackWindowUnsafeAddress : public PlaybackWindow, public ::testing::WithParamInterface<UnsafeAddress> {};
 
@@ -309,10 +326,8 @@ TEST_P(PlaybackWindowUnsafeAddress, StartsNothingAndStopStaysHarmless) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, PlaybackWindowUnsafeAddress,
-    ::testing::Values(UnsafeAddress{"Empty", "RadioButton1", ""},
-                      UnsafeAddress{"Empty", "RadioButton2", ""},
-                      UnsafeAddress{"Empty", "RadioButton3", ""},
-                      UnsafeAddress{"OptionLike", "RadioButton1", "-f"},
+    ::testing::Values(UnsafeAddress{"Empty", "RadioButton1", ""}, UnsafeAddress{"Empty", "RadioButton2", ""},
+                      UnsafeAddress{"Empty", "RadioButton3", ""}, UnsafeAddress{"OptionLike", "RadioButton1", "-f"},
                       UnsafeAddress{"OptionLike", "RadioButton2", "-f"},
                       UnsafeAddress{"OptionLike", "RadioButton3", "-f"},
                       UnsafeAddress{"CrLf", "RadioButton1", "http://127.0.0.1:9/a.m3u8\r\nX-Injected: 1"},

@@ -49,7 +49,10 @@ TEST(TextFiles, KeywordFileLines) {
         {"only a mark", "\xEF\xBB\xBF", {}},
         {"no trimming, repeats kept", " a \t\na\na", {" a \t", "a", "a"}},
         {"Japanese", "\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\n", {QStringLiteral("ニュース")}},
-        {"a second mark is text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", {QStringLiteral("\uFEFFa")}},
+        {"a second mark is text",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         {QStringLiteral("\uFEFFa")}},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {

@@ -183,8 +183,9 @@ TEST_F(ThemeContrast, EveryTextReadableAndOnItsWindowsColourUnderADarkTheme) {
         SCOPED_TRACE(darkFirst ? "dark palette before the window" : "dark palette switched to afterwards");
         makeWindowUnderDarkPalette(darkFirst);
         for (const TextCase& c : kTextCases) {
-            SCOPED_TRACE(std::string(c.control) + (c.shown == Shown::Disabled ? " disabled"
-                                                   : c.shown == Shown::Selected ? " selected row" : ""));
+            SCOPED_TRACE(std::string(c.control) + (c.shown == Shown::Disabled   ? " disabled"
+                                                   : c.shown == Shown::Selected ? " selected row"
+                                                                                : ""));
             QWidget* widget = control<QWidget>(c.control);
             ASSERT_NE(widget, nullptr);
             const auto showText = textSwitch(widget, QStringLiteral("12 Jazz ジャズ"));
@@ -193,8 +194,8 @@ TEST_F(ThemeContrast, EveryTextReadableAndOnItsWindowsColourUnderADarkTheme) {
                 list->setCurrentRow(c.shown == Shown::Selected ? 0 : -1);
                 list->clearFocus();
             }
-            QWidget* painted = qobject_cast<QListWidget*>(widget) ? static_cast<QListWidget*>(widget)->viewport()
-                                                                   : widget;
+            QWidget* painted =
+                qobject_cast<QListWidget*>(widget) ? static_cast<QListWidget*>(widget)->viewport() : widget;
             const TextPixels seen = measureText(painted, showText);
             widget->setEnabled(true);
 

@@ -25,14 +25,14 @@ struct Placement {
 };
 
 const Placement kPlacements[] = {
-    {"Label2", {871, 470, 0, 13}},        {"Label4", {737, 440, 0, 13}},
-    {"Label5", {755, 440, 0, 13}},        {"Label6", {720, 440, 0, 13}},
-    {"Label7", {750, 440, 0, 13}},        {"Label8", {696, 160, 0, 19}},
-    {"Label9", {872, 360, 0, 13}},        {"Button1", {716, 45, 75, 25}},
-    {"Filter", {296, 33, 75, 25}},        {"ListBox1", {48, 351, 625, 148}},
+    {"Label2", {871, 470, 0, 13}},         {"Label4", {737, 440, 0, 13}},
+    {"Label5", {755, 440, 0, 13}},         {"Label6", {720, 440, 0, 13}},
+    {"Label7", {750, 440, 0, 13}},         {"Label8", {696, 160, 0, 19}},
+    {"Label9", {872, 360, 0, 13}},         {"Button1", {716, 45, 75, 25}},
+    {"Filter", {296, 33, 75, 25}},         {"ListBox1", {48, 351, 625, 148}},
     {"RadioGroup1", {719, 328, 153, 106}}, {"RadioButton1", {750, 381, 113, 17}},
     {"RadioButton2", {751, 404, 113, 17}}, {"Button2", {719, 459, 75, 25}},
-    {"ListBox2", {48, 80, 625, 242}},     {"ProgressBar1", {48, 505, 625, 17}},
+    {"ListBox2", {48, 80, 625, 242}},      {"ProgressBar1", {48, 505, 625, 17}},
     {"RadioButton3", {750, 358, 113, 17}}, {"ActivityIndicator1", {679, 343, 32, 32}},
     {"ComboBox1", {52, 30, 181, 27}},
 };
@@ -110,10 +110,10 @@ TEST_F(Window, InitialTextsAndStates) {
 
 TEST_F(Window, TabOrder) {
     makeWindow();
-    const QStringList expected = {"Filter", "ListBox1", "RadioButton1", "RadioButton2", "Button2",
-                                  "ListBox2", "RadioButton3", "ComboBox1"};
-    const QStringList named = {"Button1", "Filter", "ListBox1", "RadioButton1", "RadioButton2", "Button2",
-                               "ListBox2", "RadioButton3", "ComboBox1"};
+    const QStringList expected = {"Filter",  "ListBox1", "RadioButton1", "RadioButton2",
+                                  "Button2", "ListBox2", "RadioButton3", "ComboBox1"};
+    const QStringList named = {"Button1", "Filter",   "ListBox1",     "RadioButton1", "RadioButton2",
+                               "Button2", "ListBox2", "RadioButton3", "ComboBox1"};
     QStringList chain;
     QWidget* widget = control<QWidget>("Button1");
     for (int i = 0; i < 100 && chain.size() < expected.size(); ++i) {

@@ -55,11 +55,10 @@ inline std::string corner(const std::string& title, const std::string& siteId = 
                           const std::string& cornerSiteId = "C") {
     return R"({"id":1,"title":")" + title +
            R"(","radio_broadcast":"R1","corner_name":"x","thumbnail_url":"u","onair_date":"d",)"
-           R"("series_site_id":")" + siteId + R"(","corner_site_id":")" + cornerSiteId + R"("})";
+           R"("series_site_id":")" +
+           siteId + R"(","corner_site_id":")" + cornerSiteId + R"("})";
 }
 
-inline std::string cornersFeed(const std::string& elements) {
-    return R"({"count":1,"corners":[)" + elements + "]}";
-}
+inline std::string cornersFeed(const std::string& elements) { return R"({"count":1,"corners":[)" + elements + "]}"; }
 
 }  // namespace soramado::test

@@ -11,8 +11,8 @@
 namespace soramado {
 namespace {
 
-using test::Failure;
 using test::errorOf;
+using test::Failure;
 using test::rowsOf;
 
 using Row = std::tuple<QString, QString, QString, std::optional<int32_t>>;
@@ -61,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {" ", "", "", std::nullopt},
                   {" ", "", "", std::nullopt}}},
         ListCase{"DoubledMembersTakeTheLast",
-                 episodesFeed(R"({"program_title":"T","onair_date":"D1","onair_date":"D2","stream_url":"U1","stream_url":"U2"},)"
-                              R"({"program_title":"T3","onair_date":"D3"})"),
+                 episodesFeed(
+                     R"({"program_title":"T","onair_date":"D1","onair_date":"D2","stream_url":"U1","stream_url":"U2"},)"
+                     R"({"program_title":"T3","onair_date":"D3"})"),
                  {{"T D2", "T", "U2", std::nullopt}, {"T3 D3", "T3", "", std::nullopt}}},
         ListCase{"NamesAreExact",
                  episodesFeed(R"({"Program_Title":"X","program_title ":"Y","program_title":"T","ONAIR_DATE":"Z"})"),
@@ -77,23 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
                               R"({"program_title":"T2","stream_url":"U2"})"),
                  {{"T ", "T", "", std::nullopt}, {"T2 ", "T2", "U2", std::nullopt}}},
         // A container where a known member's text belongs is skipped; the members after it count.
-        ListCase{"ContainerInAKnownMemberLeavesTheRestRead",
-                 episodesFeed(R"({"program_title":["X"],"onair_date":"D","stream_url":"U","aa_contents_id":)" +
-                              std::string(kId15) + R"(},{"onair_date":{"d":1},"stream_url":"U2","program_title":"T2"})"),
-                 {{" D", "", "U", 900}, {"T2 ", "T2", "U2", std::nullopt}}},
+        ListCase{
+            "ContainerInAKnownMemberLeavesTheRestRead",
+            episodesFeed(R"({"program_title":["X"],"onair_date":"D","stream_url":"U","aa_contents_id":)" +
+                         std::string(kId15) + R"(},{"onair_date":{"d":1},"stream_url":"U2","program_title":"T2"})"),
+            {{" D", "", "U", 900}, {"T2 ", "T2", "U2", std::nullopt}}},
         ListCase{"NonObjectsArePassedOver",
                  episodesFeed(R"(1,"x",null,[{"program_title":"X"}],{"program_title":"T"},false)"),
                  {{"T ", "T", "", std::nullopt}}},
-        ListCase{"DurationPerEpisode",
-                 episodesFeed(R"({"program_title":"A","aa_contents_id":)" + std::string(kId15) +
-                              R"(},{"program_title":"B"},)"
-                              R"({"program_title":"C","aa_contents_id":"x;2025-01-01T00:00:00Z_2025-01-01T01:00:00Z"})"),
-                 {{"A ", "A", "", 900}, {"B ", "B", "", std::nullopt}, {"C ", "C", "", 3600}}},
+        ListCase{
+            "DurationPerEpisode",
+            episodesFeed(R"({"program_title":"A","aa_contents_id":)" + std::string(kId15) +
+                         R"(},{"program_title":"B"},)"
+                         R"({"program_title":"C","aa_contents_id":"x;2025-01-01T00:00:00Z_2025-01-01T01:00:00Z"})"),
+            {{"A ", "A", "", 900}, {"B ", "B", "", std::nullopt}, {"C ", "C", "", 3600}}},
         ListCase{"RootMemberCaseIsIgnored", R"({"EPISODES":[{"program_title":"T"}]})", {{"T ", "T", "", std::nullopt}}},
         ListCase{"NoEpisodesArray", R"({"episode":[{"program_title":"T"}],"episodes":3})", {}},
         // The first member of the name decides, even when it is no array and a later one is.
-        ListCase{"FirstEpisodesMemberNotAnArrayDecides",
-                 R"({"Episodes":null,"episodes":[{"program_title":"T"}]})", {}},
+        ListCase{"FirstEpisodesMemberNotAnArrayDecides", R"({"Episodes":null,"episodes":[{"program_title":"T"}]})", {}},
         ListCase{"EmptyEpisodes", R"({"episodes":[]})", {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -134,17 +136,19 @@ const Failure kInvalidCast{"EInvalidCast", QStringLiteral("無効なクラス型
 
 INSTANTIATE_TEST_SUITE_P(
     Values, EpisodeListError,
-    ::testing::Values(
-        ErrorCase{"NumberAsUrl", R"({"program_title":"T2","stream_url":12})", kInvalidCast},
-        ErrorCase{"TrueAsTitle", R"({"program_title":true})", kInvalidCast},
-        ErrorCase{"NumberAsContentsId", R"({"aa_contents_id":2024})", kInvalidCast},
-        ErrorCase{"BadStartTime", R"({"program_title":"T2","aa_contents_id":"a;2027-01-01T06:00:00+09:00_x"})",
-                  {"EDateTimeException", QStringLiteral("日付文字列が無効です: 2")}},
-        ErrorCase{"ImpossibleDate",
-                  R"({"aa_contents_id":"a;2027-02-30T06:00:00+09:00_2027-02-30T06:15:00+09:00"})",
-                  {"EConvertError", QStringLiteral("'2027-02-30T06:00:00+09:00' は日付または時刻ではありません")}},
-        ErrorCase{"NullContentsIdIsEmptyText", R"({"aa_contents_id":null})",
-                  {"EDateTimeException", QStringLiteral("日付文字列が無効です: ")}}),
+    ::testing::Values(ErrorCase{"NumberAsUrl", R"({"program_title":"T2","stream_url":12})", kInvalidCast},
+                      ErrorCase{"TrueAsTitle", R"({"program_title":true})", kInvalidCast},
+                      ErrorCase{"NumberAsContentsId", R"({"aa_contents_id":2024})", kInvalidCast},
+                      ErrorCase{"BadStartTime",
+                                R"({"program_title":"T2","aa_contents_id":"a;2027-01-01T06:00:00+09:00_x"})",
+                                {"EDateTimeException", QStringLiteral("日付文字列が無効です: 2")}},
+                      ErrorCase{"ImpossibleDate",
+                                R"({"aa_contents_id":"a;2027-02-30T06:00:00+09:00_2027-02-30T06:15:00+09:00"})",
+                                {"EConvertError",
+                                 QStringLiteral("'2027-02-30T06:00:00+09:00' は日付または時刻ではありません")}},
+                      ErrorCase{"NullContentsIdIsEmptyText",
+                                R"({"aa_contents_id":null})",
+                                {"EDateTimeException", QStringLiteral("日付文字列が無効です: ")}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(EpisodeList, SyntaxErrorKeepsTheEpisodesBefore) {

@@ -14,14 +14,14 @@ namespace {
 
 using test::corner;
 using test::cornersFeed;
-using test::Failure;
 using test::errorOf;
+using test::Failure;
 using test::rowsOf;
 
 // Titles as JSON string contents.
 const std::vector<std::string> kTitles = {
-    "Morning News", "news at night", "Jazz", "英会話タイム", "", "Part 2", "第２回",
-    R"(line1\u2028line2)", "😀", "MORNING",
+    "Morning News", "news at night",       "Jazz", "英会話タイム", "", "Part 2",
+    "第２回",       R"(line1\u2028line2)", "😀",    "MORNING",
 };
 
 std::vector<QString> titlesListedFor(const QString& keyword) {
@@ -49,27 +49,26 @@ TEST_P(Keyword, ListsExactlyTheseTitles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Semantics, Keyword,
-    ::testing::Values(
-        KeywordCase{"FoundAnywhere", "News", {"Morning News"}},
-        KeywordCase{"CaseSensitive", "news", {"news at night"}},
-        KeywordCase{"Japanese", "会話", {"英会話タイム"}},
-        // A star only counts where it takes at least one letter.
-        KeywordCase{"StarListsTitlesWithTheLetter", "a*", {"news at night", "Jazz", "Part 2"}},
-        KeywordCase{"OnlyEmptyMatchesListNothing", "x*|^$", {}},
-        KeywordCase{"DigitsAreAscii", "\\d", {"Part 2", "line1\u2028line2"}},
-        KeywordCase{"WordClassIsAscii", "^\\w+$", {"Jazz", "MORNING"}},
-        KeywordCase{"UnicodeLineSeparatorEndsALine", "(?m)^line2", {"line1\u2028line2"}},
-        KeywordCase{"SurrogatePairIsOneCharacter", "^.$", {"😀"}},
-        KeywordCase{"InlineCaselessOption", "(?i)^morning", {"Morning News", "MORNING"}},
-        KeywordCase{"BarAloneMakesAlternatives", "Jazz|会話", {"Jazz", "英会話タイム"}},
-        // Plain text is looked for in the UTF-8 title without the regular-expression engine:
-        // it must list what the engine would.
-        KeywordCase{"PlainTextWithBlanksAndMarks", "at n", {"news at night"}},
-        KeywordCase{"PlainTextSameAsGroup", "(?:英会話)", {"英会話タイム"}},
-        KeywordCase{"PlainTextIsNotCaseless", "jazz", {}},
-        KeywordCase{"PlainTextWithALineSeparator", QStringLiteral("1\u2028l"), {"line1\u2028line2"}},
-        KeywordCase{"PlainTextFullWidthDigit", QStringLiteral("２"), {"第２回"}},
-        KeywordCase{"PlainTextEmoji", QStringLiteral("😀"), {"😀"}}),
+    ::testing::Values(KeywordCase{"FoundAnywhere", "News", {"Morning News"}},
+                      KeywordCase{"CaseSensitive", "news", {"news at night"}},
+                      KeywordCase{"Japanese", "会話", {"英会話タイム"}},
+                      // A star only counts where it takes at least one letter.
+                      KeywordCase{"StarListsTitlesWithTheLetter", "a*", {"news at night", "Jazz", "Part 2"}},
+                      KeywordCase{"OnlyEmptyMatchesListNothing", "x*|^$", {}},
+                      KeywordCase{"DigitsAreAscii", "\\d", {"Part 2", "line1\u2028line2"}},
+                      KeywordCase{"WordClassIsAscii", "^\\w+$", {"Jazz", "MORNING"}},
+                      KeywordCase{"UnicodeLineSeparatorEndsALine", "(?m)^line2", {"line1\u2028line2"}},
+                      KeywordCase{"SurrogatePairIsOneCharacter", "^.$", {"😀"}},
+                      KeywordCase{"InlineCaselessOption", "(?i)^morning", {"Morning News", "MORNING"}},
+                      KeywordCase{"BarAloneMakesAlternatives", "Jazz|会話", {"Jazz", "英会話タイム"}},
+                      // Plain text is looked for in the UTF-8 title without the regular-expression engine:
+                      // it must list what the engine would.
+                      KeywordCase{"PlainTextWithBlanksAndMarks", "at n", {"news at night"}},
+                      KeywordCase{"PlainTextSameAsGroup", "(?:英会話)", {"英会話タイム"}},
+                      KeywordCase{"PlainTextIsNotCaseless", "jazz", {}},
+                      KeywordCase{"PlainTextWithALineSeparator", QStringLiteral("1\u2028l"), {"line1\u2028line2"}},
+                      KeywordCase{"PlainTextFullWidthDigit", QStringLiteral("２"), {"第２回"}},
+                      KeywordCase{"PlainTextEmoji", QStringLiteral("😀"), {"😀"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
@@ -81,7 +80,8 @@ TEST(KeywordErrors, EmptyOrBadKeywordFailsAtTheFirstTitle) {
         {"ab(", "オフセット 3 で正規表現にエラーがあります: missing closing parenthesis"},
         {"x{2,1}", "オフセット 5 で正規表現にエラーがあります: numbers out of order in {} quantifier"},
         {"英(?<", "オフセット 4 で正規表現にエラーがあります: subpattern name expected"},
-        {QStringLiteral("ab") + QChar(0xD800), "オフセット 2 で正規表現にエラーがあります: UTF-16 error: missing low surrogate at end"},
+        {QStringLiteral("ab") + QChar(0xD800),
+         "オフセット 2 で正規表現にエラーがあります: UTF-16 error: missing low surrogate at end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword.toStdString());
@@ -107,10 +107,11 @@ TEST(KeywordErrors, NoTitleTestedMeansNoKeywordError) {
 // Ordinary titles, some of which send a keyword like (\w+\s?)+$ into exponential
 // backtracking: a run of words and blanks that ends in a character \w does not take.
 const std::vector<std::string> kOrdinaryTitles = {
-    "Morning News",        "英会話タイム 第3回",           "Jazz Tonight",
-    "Classical Concert Hall (Live)", "Weekend Music Lounge", "Sunday Afternoon Concert (Live)",
-    "The World Music Hour", "Late Night Jazz Session (Part 2)", "ラジオ深夜便",
-    "Classic Rock Anthology (Rebroadcast)",
+    "Morning News",         "英会話タイム 第3回",
+    "Jazz Tonight",         "Classical Concert Hall (Live)",
+    "Weekend Music Lounge", "Sunday Afternoon Concert (Live)",
+    "The World Music Hour", "Late Night Jazz Session (Part 2)",
+    "ラジオ深夜便",         "Classic Rock Anthology (Rebroadcast)",
 };
 
 std::string ordinaryFeed(std::size_t count) {
@@ -130,8 +131,8 @@ TEST(KeywordLimits, BacktrackingKeywordEndsAtTheFirstTitleOverTheMatchLimit) {
     // With PCRE2's own limit every title stays just under it and 3000 of them freeze the
     // search; each costs ten times the step limit of one search's title now.
     const SeriesSearchResult found = searchSeries(FeedText(ordinaryFeed(3000)), R"((\w+\s?)+$)");
-    EXPECT_EQ(errorOf(found.error),
-              (Failure{"ERegularExpressionError", "Error while matching the regular expression: match limit exceeded"}));
+    EXPECT_EQ(errorOf(found.error), (Failure{"ERegularExpressionError",
+                                             "Error while matching the regular expression: match limit exceeded"}));
     EXPECT_THAT(titlesOf(found.rows), ::testing::ElementsAre("Morning News", "Jazz Tonight"));
 }
 

@@ -26,7 +26,7 @@ TEST(MemberText, SeriesKeepsALeadingFeffInTitleAndIds) {
 
 TEST(MemberText, EpisodeKeepsALeadingFeffInEveryMember) {
     const auto rows = test::rowsOf(listEpisodes(FeedText(R"({"episodes":[{"program_title":"\ufeffT","onair_date":")" +
-                                                            kRawFeff + R"(D","stream_url":"\ufeffU"}]})")));
+                                                         kRawFeff + R"(D","stream_url":"\ufeffU"}]})")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, kFeff + "T");
     EXPECT_EQ(rows[0].line, kFeff + "T " + kFeff + "D");

@@ -13,8 +13,8 @@ namespace {
 
 using test::corner;
 using test::cornersFeed;
-using test::Failure;
 using test::errorOf;
+using test::Failure;
 using test::rowsOf;
 
 using Row = std::tuple<QString, QString, QString>;
@@ -48,10 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"NamesDoNotMatter",
                  cornersFeed(R"({"z":0,"corner_site_id":"A!","a":0,"b":0,"c":0,"d":0,"title":"s","id":"c"})"),
                  {{"A!", "s", "c"}}},
-        WalkCase{"SixMembersHaveNoIds", cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0})"),
-                 {{"A", "", ""}}},
+        WalkCase{"SixMembersHaveNoIds", cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0})"), {{"A", "", ""}}},
         WalkCase{"SevenMembersHaveNoCornerSiteId",
-                 cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0,"s":"s7"})"), {{"A", "s7", ""}}},
+                 cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0,"s":"s7"})"),
+                 {{"A", "s7", ""}}},
         WalkCase{"NineMembersGiveAnEmptySecondTurn",
                  cornersFeed(R"({"id":1,"t":"A","a":0,"b":0,"c":0,"d":0,"s":"s","c8":"c","id2":2})"),
                  {{"A", "s", "c"}}},
@@ -85,31 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
                  cornersFeed(R"(1,"A",null,true,["A","A","A","A","A","A","A","A"],)" + corner("A")),
                  {{"A", "S", "C"}}},
         WalkCase{"UnreadNumbersAtIdsOfUnmatchedCorners",
-                 cornersFeed(R"({"id":1,"t":"x","a":0,"b":0,"c":0,"d":0,"s":7,"c8":true})"), {}},
+                 cornersFeed(R"({"id":1,"t":"x","a":0,"b":0,"c":0,"d":0,"s":7,"c8":true})"),
+                 {}},
         WalkCase{"NonMatchingCornersLeaveNoTrace",
-                 cornersFeed(corner("x", "s0", "c0") + "," + corner("A1", "s1", "c1") + "," +
-                             corner("y", "s2", "c2") + "," + corner("A3", "s3", "c3")),
+                 cornersFeed(corner("x", "s0", "c0") + "," + corner("A1", "s1", "c1") + "," + corner("y", "s2", "c2") +
+                             "," + corner("A3", "s3", "c3")),
                  {{"A1", "s1", "c1"}, {"A3", "s3", "c3"}}},
-        WalkCase{"EscapesAreDecoded", cornersFeed(corner(R"(\u82f1A\n\"q\")", R"(s\/1)", "c")),
+        WalkCase{"EscapesAreDecoded",
+                 cornersFeed(corner(R"(\u82f1A\n\"q\")", R"(s\/1)", "c")),
                  {{"英A\n\"q\"", "s/1", "c"}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     RootMember, CornerWalk,
-    ::testing::Values(
-        WalkCase{"UpperCase", R"({"CORNERS":[)" + corner("A") + "]}", {{"A", "S", "C"}}},
-        WalkCase{"MixedCase", R"({"total":3,"Corners":[)" + corner("A") + "]}", {{"A", "S", "C"}}},
-        WalkCase{"FirstMemberDecides",
-                 R"({"corners":[)" + corner("A1") + R"(],"corners":[)" + corner("A2") + "]}",
-                 {{"A1", "S", "C"}}},
-        WalkCase{"OtherNamesAreNotRead", R"({"corner":[)" + corner("A") + R"(],"x":{"corners":[)" +
-                                             corner("A") + "]}}",
-                 {}},
-        WalkCase{"NotAnArray", R"({"corners":{"a":)" + corner("A") + "}}", {}},
-        // The first member of the name decides, even when it is no array and a later one is.
-        WalkCase{"FirstMemberNotAnArrayDecides", R"({"corners":{},"Corners":[)" + corner("A") + "]}", {}},
-        WalkCase{"EmptyArray", R"({"corners":[]})", {}},
-        WalkCase{"RootIsAnArray", "[" + cornersFeed(corner("A")) + "]", {}}),
+    ::testing::Values(WalkCase{"UpperCase", R"({"CORNERS":[)" + corner("A") + "]}", {{"A", "S", "C"}}},
+                      WalkCase{"MixedCase", R"({"total":3,"Corners":[)" + corner("A") + "]}", {{"A", "S", "C"}}},
+                      WalkCase{"FirstMemberDecides",
+                               R"({"corners":[)" + corner("A1") + R"(],"corners":[)" + corner("A2") + "]}",
+                               {{"A1", "S", "C"}}},
+                      WalkCase{"OtherNamesAreNotRead",
+                               R"({"corner":[)" + corner("A") + R"(],"x":{"corners":[)" + corner("A") + "]}}",
+                               {}},
+                      WalkCase{"NotAnArray", R"({"corners":{"a":)" + corner("A") + "}}", {}},
+                      // The first member of the name decides, even when it is no array and a later one is.
+                      WalkCase{"FirstMemberNotAnArrayDecides", R"({"corners":{},"Corners":[)" + corner("A") + "]}", {}},
+                      WalkCase{"EmptyArray", R"({"corners":[]})", {}},
+                      WalkCase{"RootIsAnArray", "[" + cornersFeed(corner("A")) + "]", {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SeriesSearch, ListsEveryMatchPastThreeHundredAtItsOwnIndex) {
@@ -150,20 +151,28 @@ const Failure kInvalidCast{"EInvalidCast", QStringLiteral("無効なクラス型
 INSTANTIATE_TEST_SUITE_P(
     Values, SearchError,
     ::testing::Values(
-        ErrorCase{"NumberAtTitle", cornersFeed(corner("A1") + R"(,{"id":1,"t":5})"), "A",
-                  {{"A1", "S", "C"}}, kInvalidCast},
+        ErrorCase{
+            "NumberAtTitle", cornersFeed(corner("A1") + R"(,{"id":1,"t":5})"), "A", {{"A1", "S", "C"}}, kInvalidCast},
         ErrorCase{"NumbersBeyondSixtyFourBitsAtTitle",
-                  cornersFeed(corner("A1") + R"(,{"id":1,"t":123456789012345678901234567890e400})"), "A",
-                  {{"A1", "S", "C"}}, kInvalidCast},
+                  cornersFeed(corner("A1") + R"(,{"id":1,"t":123456789012345678901234567890e400})"),
+                  "A",
+                  {{"A1", "S", "C"}},
+                  kInvalidCast},
         ErrorCase{"TrueAtTitleOfSecondTurn",
                   cornersFeed(R"({"1":1,"2":"A","3":0,"4":0,"5":0,"6":0,"7":"s","8":"c","9":0,"10":true})"),
-                  "A", {{"A", "s", "c"}}, kInvalidCast},
+                  "A",
+                  {{"A", "s", "c"}},
+                  kInvalidCast},
         ErrorCase{"NumberAtSiteIdOfMatch",
                   cornersFeed(corner("A1") + R"(,{"id":1,"t":"A2","a":0,"b":0,"c":0,"d":0,"s":12,"c8":"c"})"),
-                  "A", {{"A1", "S", "C"}}, kInvalidCast},
+                  "A",
+                  {{"A1", "S", "C"}},
+                  kInvalidCast},
         ErrorCase{"FalseAtCornerSiteIdOfMatch",
                   cornersFeed(corner("A1") + R"(,{"id":1,"t":"A2","a":0,"b":0,"c":0,"d":0,"s":"s","c8":false})"),
-                  "A", {{"A1", "S", "C"}}, kInvalidCast}),
+                  "A",
+                  {{"A1", "S", "C"}},
+                  kInvalidCast}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SeriesSearch, SeveralKeywordsListEachSeriesOnceInFeedOrder) {
@@ -183,9 +192,8 @@ TEST(SeriesSearch, SyntaxErrorMidListKeepsTheRowsBefore) {
         R"({"id":1,"title":"A2" "x":1})",  // no comma
         R"({"id":1,"title":"A2",})",       // comma before the end
         R"({"id":1,"title":tru})",         // broken literals where the title is read
-        R"({"id":1,"title":nul})",
-        R"({"id":1,"title":01})",
-        R"({"id":1,"title":"A2":"x"})",    // colon after a value
+        R"({"id":1,"title":nul})",        R"({"id":1,"title":01})",
+        R"({"id":1,"title":"A2":"x"})",  // colon after a value
     };
     for (const auto& broken : brokenCorners) {
         SCOPED_TRACE(broken);

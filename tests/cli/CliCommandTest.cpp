@@ -13,7 +13,6 @@
 
 #include <gmock/gmock.h>
 
-
 namespace soramado::test {
 namespace {
 
@@ -24,7 +23,10 @@ protected:
     void SetUp() override {
         CliFixture::SetUp();
         catalogue->setSeries({
-            {"ラジオ英会話", "SITE1", "01", {episode("ラジオ英会話 第10回", "2026-12-14"), episode("ラジオ英会話 第9回", "2026-12-07")}},
+            {"ラジオ英会話",
+             "SITE1",
+             "01",
+             {episode("ラジオ英会話 第10回", "2026-12-14"), episode("ラジオ英会話 第9回", "2026-12-07")}},
             {"まいにち中国語", "SITE2", "01", {episode("まいにち中国語 第3回", "2026-12-11")}},
             {"Radio Quiz: \"Who?\"", "SITE3", "02", {}},
         });
@@ -104,9 +106,11 @@ TEST_F(CliCommandTest, FeedFailuresEndWithTheErrorNameAndCode3) {
     loopback::LoopbackServer untrusted([](const loopback::Request&, loopback::Connection&) {}, untrustedTls);
     loopback::ServerOptions trustedTls;
     trustedTls.tls = catalogue->pki().server();
-    loopback::LoopbackServer errorPage([](const loopback::Request&, loopback::Connection& connection) {
-        connection.write(loopback::httpAnswer(503, "<html><body>Service Unavailable</body></html>"));
-    }, trustedTls);
+    loopback::LoopbackServer errorPage(
+        [](const loopback::Request&, loopback::Connection& connection) {
+            connection.write(loopback::httpAnswer(503, "<html><body>Service Unavailable</body></html>"));
+        },
+        trustedTls);
     const Case cases[] = {
         {"NothingListening", closed, "EIdSocketError"},
         {"UntrustedCertificate", untrusted.baseUrl(), "EIdOSSLConnectError"},
@@ -130,9 +134,8 @@ TEST_F(CliCommandTest, SearchPrintsOneLinePerSeries) {
 TEST_F(CliCommandTest, SearchJsonParsesBack) {
     const QJsonArray rows = parsed(cli({"search", "\"", "--json"}).out);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].toObject(), (QJsonObject{{"title", "Radio Quiz: \"Who?\""},
-                                               {"site_id", "SITE3"},
-                                               {"corner_site_id", "02"}}));
+    EXPECT_EQ(rows[0].toObject(),
+              (QJsonObject{{"title", "Radio Quiz: \"Who?\""}, {"site_id", "SITE3"}, {"corner_site_id", "02"}}));
 }
 
 TEST_F(CliCommandTest, EpisodesListTheMatchingSeries) {
@@ -158,7 +161,8 @@ TEST_F(CliCommandTest, EpisodesJsonParsesBack) {
                            {"air_day", "2026-12-11"},
                            {"duration", "0:00:06"},
                            {"duration_seconds", 6},
-                           {"episode_id", "[radio]vod;まいにち中国語 第3回;r1;2026-12-11T06:00:00+09:00_2026-12-11T06:00:06+09:00"},
+                           {"episode_id",
+                            "[radio]vod;まいにち中国語 第3回;r1;2026-12-11T06:00:00+09:00_2026-12-11T06:00:06+09:00"},
                            {"stream_url", url}}));
 }
 

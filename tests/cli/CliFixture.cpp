@@ -59,8 +59,7 @@ CliResult CliFixture::cliWith(cli::CliSettings settings, const std::vector<std::
 }
 
 FakeEpisode CliFixture::episode(const std::string& title, const std::string& day, const std::string& streamPath) {
-    return {title, day + " 放送",
-            "[radio]vod;" + title + ";r1;" + day + "T06:00:00+09:00_" + day + "T06:00:06+09:00",
+    return {title, day + " 放送", "[radio]vod;" + title + ";r1;" + day + "T06:00:00+09:00_" + day + "T06:00:06+09:00",
             catalogue->streamUrl(streamPath)};
 }
 

@@ -50,10 +50,8 @@ TEST(EpisodeTargetTest, TagsCarryTitleSeriesDayAndId) {
     episode.info.seriesTitle = "ラジオ英会話";
     episode.info.episodeTitle = "第10回";
     episode.airDay = "2026-12-14";
-    const QList<QPair<QString, QString>> expected{{"title", "第10回"},
-                                                  {"album", "ラジオ英会話"},
-                                                  {"date", "2026-12-14"},
-                                                  {"episode_id", episode.info.id}};
+    const QList<QPair<QString, QString>> expected{
+        {"title", "第10回"}, {"album", "ラジオ英会話"}, {"date", "2026-12-14"}, {"episode_id", episode.info.id}};
     EXPECT_EQ(episodeTags(episode), expected);
 }
 
@@ -95,9 +93,10 @@ TEST(ProgressBoardTest, PlainLinesComeAtMostEveryPeriodAndQuietWritesNothing) {
         }
         board->finish(0, "recorded: /m/x.m4a");
     }
-    EXPECT_EQ(plain.str(), "第10回: 11% 0:00:10 10.0x ETA 0:01:20\n"
-                           "第10回: 22% 0:00:20 10.0x ETA 0:01:10\n"
-                           "recorded: /m/x.m4a\n");
+    EXPECT_EQ(plain.str(),
+              "第10回: 11% 0:00:10 10.0x ETA 0:01:20\n"
+              "第10回: 22% 0:00:20 10.0x ETA 0:01:10\n"
+              "recorded: /m/x.m4a\n");
     EXPECT_EQ(quiet.str(), "");
 }
 

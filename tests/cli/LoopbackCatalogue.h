@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loopback/LoopbackServer.h"
 #include "TestPki.h"
+#include "loopback/LoopbackServer.h"
 
 #include <QTemporaryDir>
 

@@ -74,7 +74,8 @@ protected:
 
     int seriesRequests() const {
         int count = 0;
-        for (const auto& target : catalogue->apiTargets()) count += target.find("/ondemand/series?") != std::string::npos;
+        for (const auto& target : catalogue->apiTargets())
+            count += target.find("/ondemand/series?") != std::string::npos;
         return count;
     }
     int newArrivalsRequests() const {
@@ -129,9 +130,10 @@ TEST_F(WatchTest, DryRunListsWithoutRecordingOrNoting) {
     catalogue->setSeries(baseSeries());
     const CliResult result = cli({"watch", "--dry-run", "--into", "/srv/radio"});
     EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a\n"
-                          "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第9回 (2026-12-07).m4a\n"
-                          "would record: /srv/radio/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a\n");
+    EXPECT_EQ(result.out,
+              "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a\n"
+              "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第9回 (2026-12-07).m4a\n"
+              "would record: /srv/radio/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a\n");
     EXPECT_TRUE(historyJson().isEmpty());
     EXPECT_TRUE(filesInMusic().empty());
 }
@@ -162,11 +164,13 @@ TEST_F(WatchTest, StopMidRecordingLeavesNoFileAndARetryableRow) {
     catalogue->setSegmentDelay(1500ms);
     std::atomic_bool stop{false};
     auto run = std::async(std::launch::async, [&] { return cli({"watch"}, &stop); });
-    const bool started = test::waitFor([&] {
-        for (const auto& file : filesInMusic())
-            if (file.find(".part-") != std::string::npos) return true;
-        return false;
-    }, 30s);
+    const bool started = test::waitFor(
+        [&] {
+            for (const auto& file : filesInMusic())
+                if (file.find(".part-") != std::string::npos) return true;
+            return false;
+        },
+        30s);
     EXPECT_TRUE(started) << "no temporary file appeared";
     stop.store(true);
     ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
@@ -214,7 +218,9 @@ TEST_F(WatchTest, RunsThatCannotRecordSpendNoAttempt) {
         const char* errorText;
     };
     const Case cases[] = {
-        {"TargetUnderAFile", {"watch", "--into", plainFile.fileName().toStdString() + "/radio"}, "/usr/bin/ffmpeg",
+        {"TargetUnderAFile",
+         {"watch", "--into", plainFile.fileName().toStdString() + "/radio"},
+         "/usr/bin/ffmpeg",
          "cannot create the folder"},
         {"NoFfmpeg", {"watch"}, "", "ffmpeg was not found"},
     };

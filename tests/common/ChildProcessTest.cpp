@@ -167,8 +167,8 @@ TEST(ChildProcess, RunsInTheWorkDirectoryWithInputFromDevNull) {
     options.workDir = dir.path().toStdString();
     options.outputLine = [&](std::string_view line) { lines.emplace_back(line); };
     runChild(shell("pwd -P; readlink /proc/self/fd/0"), options);
-    EXPECT_THAT(lines, ::testing::ElementsAre(std::filesystem::canonical(dir.path().toStdString()).string(),
-                                              "/dev/null"));
+    EXPECT_THAT(lines,
+                ::testing::ElementsAre(std::filesystem::canonical(dir.path().toStdString()).string(), "/dev/null"));
 }
 
 // A caller that waits for signals with them blocked must not pass that on.

@@ -48,8 +48,8 @@ TEST(DemoCatalogue, TheSearchListsEverySeriesWithItsIds) {
 
 TEST(DemoCatalogue, CornerMembersStandInTheOrderTheSearchReads) {
     const DemoCatalogue catalogue(kNow, kStreams);
-    const std::vector<std::string> expected{"id",         "title",          "radio_broadcast", "corner_name",
-                                            "onair_date", "started_at",     "series_site_id",  "corner_site_id"};
+    const std::vector<std::string> expected{"id",         "title",      "radio_broadcast", "corner_name",
+                                            "onair_date", "started_at", "series_site_id",  "corner_site_id"};
     simdjson::ondemand::parser parser;
     const simdjson::padded_string text(catalogue.newArrivalsJson());
     auto document = parser.iterate(text);

@@ -7,9 +7,7 @@
 
 namespace soramado::test {
 
-QString DemoProcess::program() {
-    return QStringLiteral(SORAMADO_DEMO_CATALOGUE_PATH);
-}
+QString DemoProcess::program() { return QStringLiteral(SORAMADO_DEMO_CATALOGUE_PATH); }
 
 DemoProcess::DemoProcess(const QString& dataDir, QStringList args) {
     args << QStringLiteral("--data-dir") << dataDir;

@@ -39,9 +39,7 @@ protected:
         delete demo_;
         delete data_;
     }
-    void SetUp() override {
-        ASSERT_TRUE(demo_->ready()) << demo_->errors().toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(demo_->ready()) << demo_->errors().toStdString(); }
 
     FeedText fetch(const std::string& url, const std::string& caFile) {
         FeedClientSettings settings;
@@ -50,15 +48,16 @@ protected:
         return client.FetchFeedText(url);
     }
     std::vector<SeriesRow> allSeries() {
-        SeriesSearchResult found = searchSeries(
-            fetch(newArrivalsUrl(demo_->apiBaseUrl().toStdString()), demo_->caFile().toStdString()), QStringLiteral("."));
+        SeriesSearchResult found =
+            searchSeries(fetch(newArrivalsUrl(demo_->apiBaseUrl().toStdString()), demo_->caFile().toStdString()),
+                         QStringLiteral("."));
         EXPECT_FALSE(found.error) << found.error->what();
         return std::move(found.rows);
     }
     std::vector<EpisodeRow> episodesOf(const SeriesRow& series) {
-        EpisodeListResult listed = listEpisodes(
-            fetch(composeSeriesUrl(demo_->apiBaseUrl().toStdString(), series.siteId, series.cornerSiteId),
-                  demo_->caFile().toStdString()));
+        EpisodeListResult listed =
+            listEpisodes(fetch(composeSeriesUrl(demo_->apiBaseUrl().toStdString(), series.siteId, series.cornerSiteId),
+                               demo_->caFile().toStdString()));
         EXPECT_FALSE(listed.error) << listed.error->what();
         return std::move(listed.rows);
     }

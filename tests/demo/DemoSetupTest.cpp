@@ -88,8 +88,8 @@ struct OptionCase {
     std::map<std::string, std::string> environment;
     std::uint16_t apiPort;
     std::uint16_t streamPort;
-    std::string dataDir;   // expected, when no error
-    std::string error;     // part of the message, when an error is expected
+    std::string dataDir;  // expected, when no error
+    std::string error;    // part of the message, when an error is expected
 };
 
 TEST(DemoOptions, ReadsPortsAndDataDirectory) {

@@ -71,12 +71,24 @@ struct NoticeCase {
 };
 
 const NoticeCase kNoticeCases[] = {
-    {"RecordedPlainBody", {"body", "actions"}, {true, "/home/u/Late Jazz & <Blues>.m4a", ""},
-     "Recording finished", "/home/u/Late Jazz & <Blues>.m4a", "transfer.complete"},
-    {"RecordedMarkupBodyEscaped", {"body", "body-markup"}, {true, "/home/u/Late Jazz & <Blues>.m4a", ""},
-     "Recording finished", "/home/u/Late Jazz &amp; &lt;Blues&gt;.m4a", "transfer.complete"},
-    {"FailedWithReason", {"body"}, {false, "朝のジャズ", "ffmpeg could not be started"},
-     "Recording failed", "朝のジャズ: ffmpeg could not be started", "transfer.error"},
+    {"RecordedPlainBody",
+     {"body", "actions"},
+     {true, "/home/u/Late Jazz & <Blues>.m4a", ""},
+     "Recording finished",
+     "/home/u/Late Jazz & <Blues>.m4a",
+     "transfer.complete"},
+    {"RecordedMarkupBodyEscaped",
+     {"body", "body-markup"},
+     {true, "/home/u/Late Jazz & <Blues>.m4a", ""},
+     "Recording finished",
+     "/home/u/Late Jazz &amp; &lt;Blues&gt;.m4a",
+     "transfer.complete"},
+    {"FailedWithReason",
+     {"body"},
+     {false, "朝のジャズ", "ffmpeg could not be started"},
+     "Recording failed",
+     "朝のジャズ: ffmpeg could not be started",
+     "transfer.error"},
     {"FailedWithoutReason", {}, {false, "/tmp/x.m4a", ""}, "Recording failed", "/tmp/x.m4a", "transfer.error"},
 };
 
@@ -98,7 +110,7 @@ TEST(DbusNotifier, AnnouncesEachEndToTheNotificationService) {
         const QVariantList args = call.arguments();
         ASSERT_EQ(args.size(), 8);
         EXPECT_EQ(args[0].toString(), "soramado");  // application name
-        EXPECT_EQ(args[1].toUInt(), 0u);             // a new notification, replacing none
+        EXPECT_EQ(args[1].toUInt(), 0u);            // a new notification, replacing none
         EXPECT_EQ(args[2].toString(), "soramado");  // icon
         EXPECT_EQ(args[3].toString().toStdString(), c.summary);
         EXPECT_EQ(args[4].toString().toStdString(), c.body);
@@ -119,8 +131,8 @@ TEST(DbusNotifier, WithoutAServiceNothingHappens) {
     DbusNotifier notifier(bus.address());
     notifier.recordingEnded({true, "/tmp/a.m4a", ""});
     EXPECT_EQ(notifier.findChildren<QDBusPendingCallWatcher*>().size(), 1) << "the call waited for its answer";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); },
-                                kReplyLimitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, kReplyLimitMs));
 }
 
 TEST(DbusNotifier, WithoutABusNothingHappens) {
@@ -138,11 +150,14 @@ namespace {
 // Sets or unsets an environment variable for the life of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        if (value) qputenv(name, *value); else qunsetenv(name);
+    ScopedEnv(const char* name, std::optional<QByteArray> value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        if (value) qputenv(name, *value);
+        else qunsetenv(name);
     }
     ~ScopedEnv() {
-        if (had_) qputenv(name_, old_); else qunsetenv(name_);
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
     }
 
 private:

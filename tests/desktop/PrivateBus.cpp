@@ -24,12 +24,14 @@ PrivateBus::PrivateBus() {
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(dir_.path()).toUtf8());
+)")
+                   .arg(dir_.path())
+                   .toUtf8());
     file.close();
 
     daemon_.setProgram(QStringLiteral("dbus-daemon"));
-    daemon_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                          QStringLiteral("--print-address=1")});
+    daemon_.setArguments(
+        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     daemon_.start();
     if (!daemon_.waitForStarted(10000)) {
         error_ = QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
@@ -41,7 +43,8 @@ PrivateBus::PrivateBus() {
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     // Its complaints (as root it cannot raise its file limit) matter only when it failed.
     if (address_.isEmpty())
-        error_ = QStringLiteral("dbus-daemon printed no address: ") + QString::fromLocal8Bit(daemon_.readAllStandardError());
+        error_ =
+            QStringLiteral("dbus-daemon printed no address: ") + QString::fromLocal8Bit(daemon_.readAllStandardError());
 }
 
 PrivateBus::~PrivateBus() {

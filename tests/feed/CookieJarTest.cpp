@@ -30,17 +30,25 @@ TEST(CookieJarTest, MatchesDomainPathExpiryAndSecureAsBrowsersDo) {
         {"path prefix needs a slash", {"a=1; Path=/radio"}, {"api.example.jp", "/radio-api", true}, ""},
         {"path below", {"a=1; Path=/radio-api"}, {"api.example.jp", "/radio-api/x", true}, "a=1"},
         {"secure only over https", {"a=1; Path=/; Secure"}, {"api.example.jp", "/", false}, ""},
-        {"longer path first", {"a=1; Path=/", "b=2; Path=/radio-api", "c=3; Path=/"},
-         {"api.example.jp", "/radio-api/x", true}, "b=2; a=1; c=3"},
-        {"replaced keeps order", {"a=1; Path=/", "b=2; Path=/", "a=9; Path=/"}, {"api.example.jp", "/", true},
+        {"longer path first",
+         {"a=1; Path=/", "b=2; Path=/radio-api", "c=3; Path=/"},
+         {"api.example.jp", "/radio-api/x", true},
+         "b=2; a=1; c=3"},
+        {"replaced keeps order",
+         {"a=1; Path=/", "b=2; Path=/", "a=9; Path=/"},
+         {"api.example.jp", "/", true},
          "a=9; b=2"},
         {"max-age expires", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "", 61s},
         {"max-age still valid", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "a=1", 59s},
         {"gone at its expiry instant", {"a=1; Path=/; Max-Age=60"}, {"api.example.jp", "/", true}, "", 60s},
-        {"max-age wins over expires", {"a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT; Max-Age=60"},
-         {"api.example.jp", "/", true}, "a=1"},
-        {"past expires deletes", {"a=1; Path=/", "a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"},
-         {"api.example.jp", "/", true}, ""},
+        {"max-age wins over expires",
+         {"a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT; Max-Age=60"},
+         {"api.example.jp", "/", true},
+         "a=1"},
+        {"past expires deletes",
+         {"a=1; Path=/", "a=1; Path=/; Expires=Wed, 01 Jan 2020 00:00:00 GMT"},
+         {"api.example.jp", "/", true},
+         ""},
         {"zero max-age deletes", {"a=1; Path=/", "a=; Path=/; Max-Age=0"}, {"api.example.jp", "/", true}, ""},
         {"no equals sign ignored", {"flag; Path=/"}, {"api.example.jp", "/", true}, ""},
         {"empty value kept", {"a=; Path=/"}, {"api.example.jp", "/", true}, "a="},
@@ -102,7 +110,8 @@ TEST(CookieJarTest, AFullJarDropsExpiredCookiesBeforeLiveOnes) {
 TEST(CookieJarTest, AFullJarDropsItsOldestCookieNotTheNewOne) {
     CookieJar jar;
     const Site site{"api.example.jp", "/", true};
-    for (int i = 0; i < 200; ++i) jar.store("n" + std::to_string(i) + "=v; Path=/", site, kNow + std::chrono::seconds(i));
+    for (int i = 0; i < 200; ++i)
+        jar.store("n" + std::to_string(i) + "=v; Path=/", site, kNow + std::chrono::seconds(i));
     ASSERT_EQ(jar.size(), 200u);
     jar.store("fresh=1", site, kNow + 300s);  // a session cookie, as a login would set
 

@@ -36,9 +36,11 @@ TEST_F(FeedClientTest, SendsExactlyTheThreeHeadersWithNonAsciiAsQuestionMarks) {
     const std::string headers =
         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n";
-    EXPECT_EQ(requests[0].rawHead, "GET /radio-api/" + std::string(2, '?') + "/" + std::string(3, '?') + "site_id=A&x=%41 HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                       std::to_string(server->port()) + "\r\n" + headers);
-    EXPECT_EQ(requests[1].rawHead, "GET / HTTP/1.1\r\nHost: LocalHost:" + std::to_string(server->port()) + "\r\n" + headers);
+    EXPECT_EQ(requests[0].rawHead, "GET /radio-api/" + std::string(2, '?') + "/" + std::string(3, '?') +
+                                       "site_id=A&x=%41 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) +
+                                       "\r\n" + headers);
+    EXPECT_EQ(requests[1].rawHead,
+              "GET / HTTP/1.1\r\nHost: LocalHost:" + std::to_string(server->port()) + "\r\n" + headers);
     for (const auto& request : requests) {
         EXPECT_EQ(request.tlsVersion, "TLSv1.2");
         EXPECT_EQ(request.alpn, "") << "no ALPN offered, so no way to HTTP/2";
@@ -50,11 +52,11 @@ TEST_F(FeedClientTest, SendsExactlyTheThreeHeadersWithNonAsciiAsQuestionMarks) {
 TEST_F(FeedClientTest, SendsCookiesBackLastAndKeepsThemAcrossDisconnect) {
     server->setHandler([](const Request& request, Connection& c) {
         if (request.target == "/login")
-            c.write(httpAnswer(200, "{}", {{"Set-Cookie", "session=abc; Path=/; HttpOnly"},
-                                           {"Set-Cookie", "pref=deep; Path=/radio-api"},
-                                           {"Set-Cookie", "gone=1; Max-Age=0"}}));
-        else
-            c.write(httpAnswer(200, "{}"));
+            c.write(httpAnswer(200, "{}",
+                               {{"Set-Cookie", "session=abc; Path=/; HttpOnly"},
+                                {"Set-Cookie", "pref=deep; Path=/radio-api"},
+                                {"Set-Cookie", "gone=1; Max-Age=0"}}));
+        else c.write(httpAnswer(200, "{}"));
     });
     client->FetchFeedText(url("/login"));
     client->Disconnect();
@@ -63,7 +65,8 @@ TEST_F(FeedClientTest, SendsCookiesBackLastAndKeepsThemAcrossDisconnect) {
 
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_THAT(requests[1].rawHead, ::testing::EndsWith("(compatible; Indy Library)\r\nCookie: pref=deep; session=abc\r\n\r\n"));
+    EXPECT_THAT(requests[1].rawHead,
+                ::testing::EndsWith("(compatible; Indy Library)\r\nCookie: pref=deep; session=abc\r\n\r\n"));
     EXPECT_EQ(requests[2].header("Cookie"), "session=abc");
 }
 
@@ -93,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                                           {{"Content-Type", "text/html"}}));
                    },
                    "<html> <body>Not found</body></html>"},
-        AnswerCase{"ServerErrorJson",
-                   [](Connection& c) { c.write(httpAnswer(500, "{\"error\":1}")); }, "{\"error\":1}"},
+        AnswerCase{"ServerErrorJson", [](Connection& c) { c.write(httpAnswer(500, "{\"error\":1}")); },
+                   "{\"error\":1}"},
         AnswerCase{"RedirectBodyInTime",
                    [](Connection& c) {
                        c.write(httpAnswerHead(302, {{"Location", "/elsewhere"}, {"Content-Length", "7"}}));
@@ -110,9 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ""},
         AnswerCase{"RedirectWithoutBody",
-                   [](Connection& c) { c.write(httpAnswer(301, "", {{"Location", "/elsewhere"}})); }, ""},
+                   [](Connection& c) {
+                       c.write(httpAnswer(301, "", {{"Location", "/elsewhere"}}));
+                   },
+                   ""},
         AnswerCase{"NoContent", [](Connection& c) { c.write(httpAnswerHead(204, {})); }, ""},
-        AnswerCase{"NotModified", [](Connection& c) { c.write(httpAnswerHead(304, {{"ETag", "\"1\""}})); }, ""},
+        AnswerCase{"NotModified",
+                   [](Connection& c) {
+                       c.write(httpAnswerHead(304, {{"ETag", "\"1\""}}));
+                   },
+                   ""},
         AnswerCase{"EmptyBody", [](Connection& c) { c.write(httpAnswer(200, "")); }, ""},
         // The fixture's limit is 4096 bytes: a body of exactly that is whole.
         AnswerCase{"AnnouncedBodyOfTheLimit", [](Connection& c) { c.write(httpAnswer(200, std::string(4096, 'x'))); },
@@ -218,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                         c.pause(3000ms);
                     },
                     "EIdReadTimeout"},
-        FailureCase{"AnnouncedBodyTooLarge",
-                    [](Connection& c) { c.write(httpAnswer(200, std::string(5000, 'x'))); }, "EIdResponseTooLarge"},
-        FailureCase{"AnnouncedBodyOneByteOver",
-                    [](Connection& c) { c.write(httpAnswer(200, std::string(4097, 'x'))); }, "EIdResponseTooLarge"},
+        FailureCase{"AnnouncedBodyTooLarge", [](Connection& c) { c.write(httpAnswer(200, std::string(5000, 'x'))); },
+                    "EIdResponseTooLarge"},
+        FailureCase{"AnnouncedBodyOneByteOver", [](Connection& c) { c.write(httpAnswer(200, std::string(4097, 'x'))); },
+                    "EIdResponseTooLarge"},
         FailureCase{"ChunkedBodyOneByteOver",
                     [](Connection& c) {
                         c.write(httpAnswerHead(200, {{"Transfer-Encoding", "chunked"}}));
@@ -242,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                         c.trickle(std::string(40, 'x'), 300ms);
                     },
                     "EIdReadTimeout"},
-        FailureCase{"HeadTrickled", [](Connection& c) { c.trickle(httpAnswer(200, "{}"), 300ms); },
-                    "EIdReadTimeout"},
+        FailureCase{"HeadTrickled", [](Connection& c) { c.trickle(httpAnswer(200, "{}"), 300ms); }, "EIdReadTimeout"},
         FailureCase{"ProcessingForLongerThanTheDeadline",
                     [](Connection& c) {
                         for (int i = 0; i < 40 && c.write("HTTP/1.1 102 Processing\r\n\r\n"); ++i) c.pause(300ms);
@@ -260,12 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "EIdConnClosedGracefully"},
         FailureCase{"HeaderLineOverTheClientsLimit",
-                    [](Connection& c) { c.write(httpAnswer(200, "{}", {{"X-Big", std::string(120 * 1024, 'h')}})); },
+                    [](Connection& c) {
+                        c.write(httpAnswer(200, "{}", {{"X-Big", std::string(120 * 1024, 'h')}}));
+                    },
                     "EIdHTTPProtocolError"},
         FailureCase{"HeadOverTheLimit",
                     [](Connection& c) {
                         loopback::HeaderList headers;
-                        for (int i = 0; i < 40; ++i) headers.emplace_back("X-Part-" + std::to_string(i), std::string(10000, 'h'));
+                        for (int i = 0; i < 40; ++i)
+                            headers.emplace_back("X-Part-" + std::to_string(i), std::string(10000, 'h'));
                         c.write(httpAnswer(200, "{}", headers));
                     },
                     "EIdHTTPProtocolError"},

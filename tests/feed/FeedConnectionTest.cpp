@@ -59,23 +59,21 @@ TEST_F(FeedConnectionTest, LogsTwoFetchesOnTwoConnectionsWithCookiesRedacted) {
     const QString fixed = QStringLiteral(
         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8<EOL>"
         "User-Agent: Mozilla/3.0 (compatible; Indy Library)<EOL>");
-    const QString answer = QStringLiteral("Recv: HTTP/1.1 200 OK<EOL>Set-Cookie: <redacted><EOL>Content-Length: 2<EOL><EOL>");
+    const QString answer =
+        QStringLiteral("Recv: HTTP/1.1 200 OK<EOL>Set-Cookie: <redacted><EOL>Content-Length: 2<EOL><EOL>");
     EXPECT_EQ(withoutTimes(log.records),
-              QStringList({QStringLiteral("Stat 接続しました。"), "Sent: GET /a HTTP/1.1<EOL>" + host + fixed + "<EOL>",
-                           answer, "Recv: {}", QStringLiteral("Stat 接続解除されました。"),
-                           QStringLiteral("Stat 接続しました。"),
-                           "Sent: GET /b HTTP/1.1<EOL>" + host + fixed + "Cookie: <redacted><EOL><EOL>", answer,
-                           "Recv: {}"}));
+              QStringList(
+                  {QStringLiteral("Stat 接続しました。"), "Sent: GET /a HTTP/1.1<EOL>" + host + fixed + "<EOL>", answer,
+                   "Recv: {}", QStringLiteral("Stat 接続解除されました。"), QStringLiteral("Stat 接続しました。"),
+                   "Sent: GET /b HTTP/1.1<EOL>" + host + fixed + "Cookie: <redacted><EOL><EOL>", answer, "Recv: {}"}));
     EXPECT_FALSE(log.records.join(u'\n').contains("SECRET"));
     EXPECT_EQ(server->connectionCount(), 2u);
 }
 
 TEST_F(FeedConnectionTest, KeepsTheConnectionUntilDisconnectOrTheServerCloses) {
     server->setHandler([](const Request& request, Connection& c) {
-        if (request.target == "/close")
-            c.write(httpAnswer(200, "{}", {{"Connection", "close"}}));
-        else
-            c.write(httpAnswer(200, "{}"));
+        if (request.target == "/close") c.write(httpAnswer(200, "{}", {{"Connection", "close"}}));
+        else c.write(httpAnswer(200, "{}"));
     });
     client->FetchFeedText(url("/keep"));
     client->FetchFeedText(url("/close"));
@@ -85,9 +83,8 @@ TEST_F(FeedConnectionTest, KeepsTheConnectionUntilDisconnectOrTheServerCloses) {
     client->Disconnect();
     client->Disconnect();
     EXPECT_EQ(server->connectionCount(), 2u);
-    EXPECT_EQ(log.records.filter("Stat"),
-              QStringList({"Stat 接続しました。", "Stat 接続解除されました。", "Stat 接続しました。",
-                           "Stat 接続解除されました。"}));
+    EXPECT_EQ(log.records.filter("Stat"), QStringList({"Stat 接続しました。", "Stat 接続解除されました。",
+                                                       "Stat 接続しました。", "Stat 接続解除されました。"}));
 }
 
 TEST_F(FeedConnectionTest, CertificateAndHostFailuresAreConnectErrors) {
@@ -186,7 +183,8 @@ TEST_F(FeedConnectionTest, CookieFloodLeavesLaterFetchesWorkingAndTheLogClean) {
     // takes in one request head.
     server->setHandler([](const Request& request, Connection& c) {
         loopback::HeaderList cookies;
-        if (request.target == "/login") cookies.emplace_back("Set-Cookie", "session=" + std::string(16, 's') + "; Path=/");
+        if (request.target == "/login")
+            cookies.emplace_back("Set-Cookie", "session=" + std::string(16, 's') + "; Path=/");
         if (request.target.starts_with("/flood/"))
             for (int i = 0; i < 10; ++i)
                 cookies.emplace_back("Set-Cookie", "f" + request.target.substr(7) + std::to_string(i) + "=" +
@@ -202,8 +200,8 @@ TEST_F(FeedConnectionTest, CookieFloodLeavesLaterFetchesWorkingAndTheLogClean) {
     const std::string cookie = requests.back().header("Cookie").value_or("");
     // The oldest come first: the session and two flood cookies fit in 8000 bytes, a third
     // would not.
-    EXPECT_EQ(cookie, "session=" + std::string(16, 's') + "; fa0=" + std::string(3900, 'v') + "; fa1=" +
-                          std::string(3900, 'v'));
+    EXPECT_EQ(cookie, "session=" + std::string(16, 's') + "; fa0=" + std::string(3900, 'v') +
+                          "; fa1=" + std::string(3900, 'v'));
     EXPECT_FALSE(showsCookieValue(log.records, 's'));
     EXPECT_FALSE(showsCookieValue(log.records, 'v'));
 }
@@ -214,8 +212,7 @@ TEST_F(FeedConnectionTest, CookiesStayRedactedInARequestHeadSentInPieces) {
     server->setHandler([](const Request& request, Connection& c) {
         if (request.target == "/login")
             c.write(httpAnswer(200, "{}", {{"Set-Cookie", "session=" + std::string(3000, 'k') + "; Path=/"}}));
-        else
-            c.write(httpAnswer(200, "{}"));
+        else c.write(httpAnswer(200, "{}"));
     });
     client->FetchFeedText(url("/login"));
     client->Disconnect();  // on a kept connection libcurl would try the refused request twice
@@ -235,10 +232,15 @@ TEST_F(FeedConnectionTest, CookiesStayRedactedInARequestHeadSentInPieces) {
 
 TEST_F(FeedConnectionTest, ControlBytesFromTheServerAreLoggedEscaped) {
     server->setHandler([](const Request&, Connection& c) {
-        c.write(httpAnswer(200, "{\"t\":\"\x1B]0;owned\x07\x1B[2J\xC2\x9B" "31m\"}", {{"X-Note", "a\x1B[5mb"}}));
+        c.write(httpAnswer(200,
+                           "{\"t\":\"\x1B]0;owned\x07\x1B[2J\xC2\x9B"
+                           "31m\"}",
+                           {{"X-Note", "a\x1B[5mb"}}));
     });
     // U+009B, the one-character CSI, is C2 9B in UTF-8: each byte is logged as a character.
-    EXPECT_EQ(client->FetchFeedText(url("/feed")).view(), "{\"t\":\"\x1B]0;owned\x07\x1B[2J\xC2\x9B" "31m\"}");
+    EXPECT_EQ(client->FetchFeedText(url("/feed")).view(),
+              "{\"t\":\"\x1B]0;owned\x07\x1B[2J\xC2\x9B"
+              "31m\"}");
     const QStringList received = withoutTimes(log.records).filter(QRegularExpression(QStringLiteral("^Recv: ")));
     ASSERT_EQ(received.size(), 2);
     EXPECT_TRUE(received[0].contains(QStringLiteral("X-Note: a<0x1B>[5mb<EOL>"))) << received[0].toStdString();

@@ -19,9 +19,9 @@ void FeedServerFixture::TearDownTestSuite() {
 }
 
 void FeedServerFixture::SetUp() {
-    server = startServer([](const loopback::Request&, loopback::Connection& c) {
-        c.write(loopback::httpAnswer(200, "{}"));
-    }, pki->server());
+    server =
+        startServer([](const loopback::Request&, loopback::Connection& c) { c.write(loopback::httpAnswer(200, "{}")); },
+                    pki->server());
     client = std::make_unique<FeedClient>(log, shortSettings());
 }
 

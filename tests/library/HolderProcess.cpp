@@ -25,8 +25,7 @@ HolderProcess::~HolderProcess() {
 
 bool HolderProcess::release() {
     process_.closeWriteChannel();
-    return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::NormalExit &&
-           process_.exitCode() == 0;
+    return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
 void HolderProcess::kill() {

@@ -178,8 +178,7 @@ void makeLibraryWithRows(const QString& path) {
 }
 
 const RefusalCase kRefusals[] = {
-    {"PlainText",
-     [](const QString& path) { writeBytes(path, "ラジオ\nkeyword two\n"); },
+    {"PlainText", [](const QString& path) { writeBytes(path, "ラジオ\nkeyword two\n"); },
      " is not an SQLite database; it was left as it is. Move it aside to start a new library."},
     {"DamagedPages",
      [](const QString& path) {
@@ -197,8 +196,7 @@ const RefusalCase kRefusals[] = {
          RawDatabase(path).exec("PRAGMA user_version = 3");
      },
      " was written by a newer soramado (library version 3; this one knows up to 2); it was left as it is."},
-    {"AnotherProgramsDatabase",
-     [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
+    {"AnotherProgramsDatabase", [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
      " is an SQLite database of another program; it was left as it is."},
     {"AnotherProgramsApplicationId",
      [](const QString& path) {
@@ -227,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LibraryRefusal, ::testing::ValuesIn(kRefusals),
 TEST_F(LibraryFileTest, RefusesAFolderInPlaceOfTheFile) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("library.sqlite3")));
 
-    EXPECT_EQ(messageOf([&] { Library::open(path()); }), path() + QStringLiteral(" is not a file; it was left as it is."));
+    EXPECT_EQ(messageOf([&] { Library::open(path()); }),
+              path() + QStringLiteral(" is not a file; it was left as it is."));
 }
 
 TEST_F(LibraryFileTest, AWriteWaitsForAnotherProcessThenFailsClearly) {
@@ -237,7 +236,9 @@ TEST_F(LibraryFileTest, AWriteWaitsForAnotherProcessThenFailsClearly) {
 
     // Reading goes on beside the other process's write.
     EXPECT_TRUE(library.entries().empty());
-    EXPECT_EQ(messageOf([&] { library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}}); }),
+    EXPECT_EQ(messageOf([&] {
+                  library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}});
+              }),
               path() + QStringLiteral(" is locked by another process; gave up after 200 ms."));
 
     ASSERT_TRUE(holder.release());

@@ -230,10 +230,10 @@ TEST_F(LibraryTest, AnEpisodeNeverSeenIsWantedButCannotBeMarked) {
 
 TEST_F(LibraryTest, StatesReadBackUnderTheirStoredNames) {
     const std::pair<EpisodeState, const char*> names[] = {{EpisodeState::Pending, "pending"},
-                                                           {EpisodeState::Recording, "recording"},
-                                                           {EpisodeState::Recorded, "recorded"},
-                                                           {EpisodeState::Failed, "failed"},
-                                                           {EpisodeState::Skipped, "skipped"}};
+                                                          {EpisodeState::Recording, "recording"},
+                                                          {EpisodeState::Recorded, "recorded"},
+                                                          {EpisodeState::Failed, "failed"},
+                                                          {EpisodeState::Skipped, "skipped"}};
     for (const auto& [state, name] : names) {
         EXPECT_EQ(stateName(state), QString::fromLatin1(name));
         EXPECT_EQ(stateFromName(QString::fromLatin1(name)), state);
@@ -286,14 +286,14 @@ TEST_P(HistoryFilter, ListsItsRowsByLastEvent) {
     EXPECT_EQ(ids, GetParam().ids);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filters, HistoryFilter,
-    ::testing::Values(FilterCase{"All",
-                                 Library::Filter::All,
-                                 {"skipped", "pending", "givenUp", "failedOnce", "killed", "recorded"}},
-                      FilterCase{"Failed", Library::Filter::Failed, {"givenUp", "failedOnce"}},
-                      FilterCase{"Pending", Library::Filter::Pending, {"pending", "killed"}}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Filters, HistoryFilter,
+                         ::testing::Values(FilterCase{"All",
+                                                      Library::Filter::All,
+                                                      {"skipped", "pending", "givenUp", "failedOnce", "killed",
+                                                       "recorded"}},
+                                           FilterCase{"Failed", Library::Filter::Failed, {"givenUp", "failedOnce"}},
+                                           FilterCase{"Pending", Library::Filter::Pending, {"pending", "killed"}}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace soramado

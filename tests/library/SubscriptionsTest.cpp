@@ -23,7 +23,8 @@ namespace {
 using test::fileBytes;
 using test::writeBytes;
 
-const QString kNotUtf8 = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+const QString kNotUtf8 =
+    QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
 
 int modeOf(const QString& path) {
     struct stat info {};
@@ -64,16 +65,15 @@ TEST_P(SubscriptionsRead, ReadsKeywordsAsTheWindowReadsKeysTxt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SubscriptionsRead,
-    ::testing::Values(
-        ReadCase{"Lf", "ラジオ\n^News$\n", {"ラジオ", "^News$"}},
-        ReadCase{"CrLf", "ラジオ\r\n^News$\r\n", {"ラジオ", "^News$"}},
-        ReadCase{"CrOnly", "ラジオ\r^News$\r", {"ラジオ", "^News$"}},
-        ReadCase{"NoLastLineEnd", "ラジオ\n^News$", {"ラジオ", "^News$"}},
-        ReadCase{"ByteOrderMarkPassedOver", "\xEF\xBB\xBFラジオ\n", {"ラジオ"}},
-        ReadCase{"SecondMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBFラジオ\n", {QStringLiteral("\uFEFFラジオ")}},
-        ReadCase{"EmptyLinesPassedOver", "\n\nラジオ\n\n^News$\n\n", {"ラジオ", "^News$"}},
-        ReadCase{"SpacesKept", " talk \n", {" talk "}},
-        ReadCase{"Empty", "", {}}),
+    ::testing::Values(ReadCase{"Lf", "ラジオ\n^News$\n", {"ラジオ", "^News$"}},
+                      ReadCase{"CrLf", "ラジオ\r\n^News$\r\n", {"ラジオ", "^News$"}},
+                      ReadCase{"CrOnly", "ラジオ\r^News$\r", {"ラジオ", "^News$"}},
+                      ReadCase{"NoLastLineEnd", "ラジオ\n^News$", {"ラジオ", "^News$"}},
+                      ReadCase{"ByteOrderMarkPassedOver", "\xEF\xBB\xBFラジオ\n", {"ラジオ"}},
+                      ReadCase{
+                          "SecondMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBFラジオ\n", {QStringLiteral("\uFEFFラジオ")}},
+                      ReadCase{"EmptyLinesPassedOver", "\n\nラジオ\n\n^News$\n\n", {"ラジオ", "^News$"}},
+                      ReadCase{"SpacesKept", " talk \n", {" talk "}}, ReadCase{"Empty", "", {}}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SubscriptionsTest, NoFileMeansNoKeywords) {
@@ -110,21 +110,28 @@ TEST_P(SubscriptionsChange, WritesTheWholeFileAnew) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, SubscriptionsChange,
-    ::testing::Values(
-        ChangeCase{"AddToNoFile", nullptr, true, "ラジオ", true, "ラジオ\n"},
-        ChangeCase{"AddAppends", "a\n", true, "ラジオ", true, "a\nラジオ\n"},
-        ChangeCase{"AddAfterALastLineWithoutEnd", "a", true, "b", true, "a\nb\n"},
-        ChangeCase{"AddKeepsMarkAndCrLf", "\xEF\xBB\xBF" "a\r\nb\r\n", true, "c", true,
-                   "\xEF\xBB\xBF" "a\r\nb\r\nc\r\n"},
-        ChangeCase{"AddTwiceIsRefused", "a\nラジオ\n", true, "ラジオ", false, "a\nラジオ\n"},
-        ChangeCase{"AddOtherCaseIsNew", "news\n", true, "News", true, "news\nNews\n"},
-        ChangeCase{"RemoveExactLine", "a\nラジオ\nb\n", false, "ラジオ", true, "a\nb\n"},
-        ChangeCase{"RemoveEveryCopy", "a\nb\na\n", false, "a", true, "b\n"},
-        ChangeCase{"RemoveLastLeavesEmptyFile", "a\n", false, "a", true, ""},
-        ChangeCase{"RemoveKeepsMarkAndCrLf", "\xEF\xBB\xBF" "a\r\nb\r\n", false, "a", true,
-                   "\xEF\xBB\xBF" "b\r\n"},
-        ChangeCase{"RemoveAbsentChangesNothing", "a\nb\n", false, "a.*", false, "a\nb\n"},
-        ChangeCase{"RemoveNeedsTheWholeLine", "a b\n", false, "a", false, "a b\n"}),
+    ::testing::Values(ChangeCase{"AddToNoFile", nullptr, true, "ラジオ", true, "ラジオ\n"},
+                      ChangeCase{"AddAppends", "a\n", true, "ラジオ", true, "a\nラジオ\n"},
+                      ChangeCase{"AddAfterALastLineWithoutEnd", "a", true, "b", true, "a\nb\n"},
+                      ChangeCase{"AddKeepsMarkAndCrLf",
+                                 "\xEF\xBB\xBF"
+                                 "a\r\nb\r\n",
+                                 true, "c", true,
+                                 "\xEF\xBB\xBF"
+                                 "a\r\nb\r\nc\r\n"},
+                      ChangeCase{"AddTwiceIsRefused", "a\nラジオ\n", true, "ラジオ", false, "a\nラジオ\n"},
+                      ChangeCase{"AddOtherCaseIsNew", "news\n", true, "News", true, "news\nNews\n"},
+                      ChangeCase{"RemoveExactLine", "a\nラジオ\nb\n", false, "ラジオ", true, "a\nb\n"},
+                      ChangeCase{"RemoveEveryCopy", "a\nb\na\n", false, "a", true, "b\n"},
+                      ChangeCase{"RemoveLastLeavesEmptyFile", "a\n", false, "a", true, ""},
+                      ChangeCase{"RemoveKeepsMarkAndCrLf",
+                                 "\xEF\xBB\xBF"
+                                 "a\r\nb\r\n",
+                                 false, "a", true,
+                                 "\xEF\xBB\xBF"
+                                 "b\r\n"},
+                      ChangeCase{"RemoveAbsentChangesNothing", "a\nb\n", false, "a.*", false, "a\nb\n"},
+                      ChangeCase{"RemoveNeedsTheWholeLine", "a b\n", false, "a", false, "a b\n"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // Refused changes: an error with the expected message, and the file as it was.
@@ -160,15 +167,14 @@ TEST_P(SubscriptionsRefusal, SaysWhyAndLeavesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, SubscriptionsRefusal,
-    ::testing::Values(
-        RefusalCase{"EmptyKeyword", "a\n", true, "", "ELibraryError",
-                    QStringLiteral("An empty keyword would follow every series.")},
-        RefusalCase{"KeywordWithLf", "a\n", true, "b\nc", "ELibraryError",
-                    QStringLiteral("A keyword is one line; this one holds a line break.")},
-        RefusalCase{"KeywordWithCr", "a\n", true, "b\rc", "ELibraryError",
-                    QStringLiteral("A keyword is one line; this one holds a line break.")},
-        RefusalCase{"AddToLatin1File", "caf\xE9\n", true, "b", "EEncodingError", kNotUtf8},
-        RefusalCase{"RemoveFromLatin1File", "caf\xE9\nb\n", false, "b", "EEncodingError", kNotUtf8}),
+    ::testing::Values(RefusalCase{"EmptyKeyword", "a\n", true, "", "ELibraryError",
+                                  QStringLiteral("An empty keyword would follow every series.")},
+                      RefusalCase{"KeywordWithLf", "a\n", true, "b\nc", "ELibraryError",
+                                  QStringLiteral("A keyword is one line; this one holds a line break.")},
+                      RefusalCase{"KeywordWithCr", "a\n", true, "b\rc", "ELibraryError",
+                                  QStringLiteral("A keyword is one line; this one holds a line break.")},
+                      RefusalCase{"AddToLatin1File", "caf\xE9\n", true, "b", "EEncodingError", kNotUtf8},
+                      RefusalCase{"RemoveFromLatin1File", "caf\xE9\nb\n", false, "b", "EEncodingError", kNotUtf8}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SubscriptionsTest, AFileThatIsNotUtf8IsTheWindowsEncodingError) {

@@ -88,7 +88,7 @@ TEST_F(XdgPathsTest, TakesAbsoluteDirectoriesFromTheEnvironment) {
 
 struct MusicCase {
     const char* name;
-    const char* userDirs;  // nullptr: no user-dirs.dirs at all
+    const char* userDirs;   // nullptr: no user-dirs.dirs at all
     const char* underHome;  // the music folder, relative to HOME; "/..." for an absolute one
 };
 
@@ -100,11 +100,10 @@ TEST_P(MusicDir, ComesFromUserDirsOrDefaultsToMusicInHome) {
     const QString configHome = dir.filePath(QStringLiteral("config"));
     ASSERT_TRUE(QDir().mkpath(configHome));
     env.set("XDG_CONFIG_HOME", configHome);
-    if (GetParam().userDirs != nullptr)
-        writeBytes(configHome + QStringLiteral("/user-dirs.dirs"), GetParam().userDirs);
+    if (GetParam().userDirs != nullptr) writeBytes(configHome + QStringLiteral("/user-dirs.dirs"), GetParam().userDirs);
 
     const QString expected = QString::fromUtf8(GetParam().underHome);
-    EXPECT_EQ(xdg::musicDir(), expected.isEmpty()         ? home
+    EXPECT_EQ(xdg::musicDir(), expected.isEmpty()          ? home
                                : expected.startsWith(u'/') ? expected
                                                            : home + u'/' + expected);
 }
@@ -118,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/音楽\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n",
                   "音楽"},
         MusicCase{"Absolute", "XDG_MUSIC_DIR=\"/srv/music\"\n", "/srv/music"},
-        MusicCase{"SpacesAndEscapedQuote", "XDG_MUSIC_DIR=\"$HOME/My \\\"Radio\\\" Music\"\n",
-                  "My \"Radio\" Music"},
+        MusicCase{"SpacesAndEscapedQuote", "XDG_MUSIC_DIR=\"$HOME/My \\\"Radio\\\" Music\"\n", "My \"Radio\" Music"},
         MusicCase{"HomeItself", "XDG_MUSIC_DIR=\"$HOME/\"\n", ""},
         MusicCase{"LastSettingWins", "XDG_MUSIC_DIR=\"$HOME/Old\"\nXDG_MUSIC_DIR=\"$HOME/New\"\n", "New"},
         MusicCase{"CommentedOut", "# XDG_MUSIC_DIR=\"$HOME/Commented\"\n", "Music"},

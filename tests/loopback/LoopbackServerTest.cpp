@@ -30,9 +30,9 @@ protected:
 };
 
 TEST_F(ServeDirectoryTest, RefusesTargetsThatLeaveTheRoot) {
-    for (const char* target : {"/../secret.txt", "/hls/../../secret.txt", "/%2e%2e/secret.txt",
-                               "/hls/%2E%2E/%2e%2e/secret.txt", "//etc/passwd", "/link.txt", "/hls%00.m3u8",
-                               "/..%5csecret.txt", "relative.txt", "/%zz"}) {
+    for (const char* target :
+         {"/../secret.txt", "/hls/../../secret.txt", "/%2e%2e/secret.txt", "/hls/%2E%2E/%2e%2e/secret.txt",
+          "//etc/passwd", "/link.txt", "/hls%00.m3u8", "/..%5csecret.txt", "relative.txt", "/%zz"}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(resolveInside(root_, target));
     }
@@ -41,11 +41,11 @@ TEST_F(ServeDirectoryTest, RefusesTargetsThatLeaveTheRoot) {
 
 TEST_F(ServeDirectoryTest, ServesFilesOverOneKeptConnectionAnd404sTheRest) {
     LoopbackServer server(serveDirectory(root_));
-    const std::string answer = test::rawExchange(
-        server.port(),
-        "GET /hls/index.m3u8 HTTP/1.1\r\nHost: x\r\n\r\n"
-        "GET /../secret.txt HTTP/1.1\r\nHost: x\r\n\r\n"
-        "GET /hls/index.m3u8 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string answer =
+        test::rawExchange(server.port(),
+                          "GET /hls/index.m3u8 HTTP/1.1\r\nHost: x\r\n\r\n"
+                          "GET /../secret.txt HTTP/1.1\r\nHost: x\r\n\r\n"
+                          "GET /hls/index.m3u8 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
 
     EXPECT_EQ(answer, httpAnswer(200, "#EXTM3U\n", {{"Content-Type", "application/vnd.apple.mpegurl"}}) +
                           httpAnswer(404, "not found\n", {{"Content-Type", "text/plain"}}) +

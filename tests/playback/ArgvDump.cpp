@@ -11,7 +11,8 @@
 namespace {
 
 bool stdinIsDevNull() {
-    struct stat in {}, null {};
+    struct stat in {
+    }, null{};
     return fstat(STDIN_FILENO, &in) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(in.st_mode) &&
            in.st_rdev == null.st_rdev;
 }

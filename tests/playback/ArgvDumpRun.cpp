@@ -10,9 +10,7 @@ ArgvDumpRun::ArgvDumpRun() : dumpFile_(dir_.filePath(QStringLiteral("argv.bin"))
     setenv("ARGV_DUMP_FILE", QFile::encodeName(dumpFile_).constData(), 1);
 }
 
-bool ArgvDumpRun::ran() const {
-    return QFile::exists(dumpFile_);
-}
+bool ArgvDumpRun::ran() const { return QFile::exists(dumpFile_); }
 
 QStringList ArgvDumpRun::entries() const {
     QFile dump(dumpFile_);
@@ -23,16 +21,10 @@ QStringList ArgvDumpRun::entries() const {
     return result;
 }
 
-QStringList ArgvDumpRun::args() const {
-    return entries().mid(2);
-}
+QStringList ArgvDumpRun::args() const { return entries().mid(2); }
 
-bool ArgvDumpRun::stdinWasDevNull() const {
-    return entries().value(0) == QStringLiteral("stdin:null");
-}
+bool ArgvDumpRun::stdinWasDevNull() const { return entries().value(0) == QStringLiteral("stdin:null"); }
 
-QString ArgvDumpRun::workingDirectory() const {
-    return entries().value(1).mid(4);
-}
+QString ArgvDumpRun::workingDirectory() const { return entries().value(1).mid(4); }
 
 }  // namespace soramado::test

@@ -27,9 +27,7 @@ QString LoopbackHls::playlistUrl() const {
     return QString::fromStdString(server_.baseUrl()) + "/" + HlsFixture::kPlaylistName;
 }
 
-int LoopbackHls::playlistRequests() const {
-    return countRequests(server_.requests(), ".m3u8");
-}
+int LoopbackHls::playlistRequests() const { return countRequests(server_.requests(), ".m3u8"); }
 
 namespace {
 
@@ -64,9 +62,7 @@ void LoopbackHls::stallSegmentsFrom(int index) {
     });
 }
 
-int LoopbackHls::segmentRequests() const {
-    return countRequests(server_.requests(), ".ts");
-}
+int LoopbackHls::segmentRequests() const { return countRequests(server_.requests(), ".ts"); }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

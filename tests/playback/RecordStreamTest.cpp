@@ -64,9 +64,7 @@ struct FailingRun {
     QString reason;
 };
 
-void PrintTo(const FailingRun& c, std::ostream* os) {
-    *os << c.label;
-}
+void PrintTo(const FailingRun& c, std::ostream* os) { *os << c.label; }
 
 class FailingRuns : public ::testing::TestWithParam<FailingRun> {};
 
@@ -105,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"ComponentWithCommas",
                    "echo '[mov,mp4,m4a,3gp,3g2,mj2 @ 0x5555] [error] moov atom not found' >&2\nexit 1",
                    "ffmpeg exited with status 1: mov,mp4,m4a,3gp,3g2,mj2: moov atom not found"},
-        FailingRun{"FortyFourBytes", "printf '%044d' 0 > \"$out\"\nexit 0",
-                   "the file is cut off or not an MP4 file"}));
+        FailingRun{"FortyFourBytes", "printf '%044d' 0 > \"$out\"\nexit 0", "the file is cut off or not an MP4 file"}));
 
 TEST(RecordStream, UnsafeAddressesStartNothing) {
     for (const QString& url : {QString(), QStringLiteral("-i"), QStringLiteral("tcp://0.0.0.0:9000?listen=1"),
@@ -135,11 +132,12 @@ TEST(RecordStream, HiddenOrSpecialFileNamesAreRefused) {
 }
 
 TEST(RecordStream, ProgressComesFromFfmpegsReport) {
-    StandInRecording run("printf 'out_time_us=1500000\\nspeed=2.5x\\nprogress=continue\\n"
-                         "out_time_us=3000000\\nspeed= 3x\\nprogress=end\\n'\nexit 1");
+    StandInRecording run(
+        "printf 'out_time_us=1500000\\nspeed=2.5x\\nprogress=continue\\n"
+        "out_time_us=3000000\\nspeed= 3x\\nprogress=end\\n'\nexit 1");
     std::vector<std::pair<double, double>> seen;
-    const RecordingOutcome outcome = recordStream(
-        run.request(), [&](const RecordingProgress& p) { seen.emplace_back(p.recordedSeconds, p.speed); });
+    const RecordingOutcome outcome =
+        recordStream(run.request(), [&](const RecordingProgress& p) { seen.emplace_back(p.recordedSeconds, p.speed); });
     EXPECT_EQ(outcome.status, Status::Failed);
     EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{1.5, 2.5}, {3.0, 3.0}}));
 }

@@ -13,9 +13,7 @@ struct NameCase {
 };
 
 // Titles hold tabs and newlines: test listings show the label instead.
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.label;
-}
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class RecordingFileNameCases : public ::testing::TestWithParam<NameCase> {};
 
@@ -39,11 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LeadingDash", "-y -i evil", "./-y -i evil.m4a"},
         NameCase{"LeadingSlash", "/-starts after slash", "_-starts after slash.m4a"},
         // Never hidden, never "." nor "..": leading dots and an empty title become "_".
-        NameCase{"Empty", "", "_.m4a"},
-        NameCase{"Dot", ".", "_.m4a"},
-        NameCase{"Dots", "..", "__.m4a"},
-        NameCase{"LeadingDots", "...rc.d", "___rc.d.m4a"},
-        NameCase{"InnerDotsStay", "Vol. 2...", "Vol. 2....m4a"},
+        NameCase{"Empty", "", "_.m4a"}, NameCase{"Dot", ".", "_.m4a"}, NameCase{"Dots", "..", "__.m4a"},
+        NameCase{"LeadingDots", "...rc.d", "___rc.d.m4a"}, NameCase{"InnerDotsStay", "Vol. 2...", "Vol. 2....m4a"},
         NameCase{"SlashDotDot", "../up", "___up.m4a"},
         // Bidirectional controls would make the name read backwards, ".m4a" included.
         NameCase{"RightToLeftOverride", QString::fromUtf16(u"news\u202Egpj.exe"), "news_gpj.exe.m4a"},

@@ -30,9 +30,7 @@ using namespace std::chrono_literals;
 using test::LoopbackHls;
 using Status = RecordingOutcome::Status;
 
-QString ffmpegPath() {
-    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-}
+QString ffmpegPath() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
 
 RecordingRequest requestFor(const QString& url, const QString& title, const QString& directory) {
     RecordingRequest request;
@@ -144,9 +142,7 @@ struct BadRun {
     QString reasonStart;
 };
 
-void PrintTo(const BadRun& c, std::ostream* os) {
-    *os << c.label;
-}
+void PrintTo(const BadRun& c, std::ostream* os) { *os << c.label; }
 
 class RecordingBadRun : public RecordingReal, public ::testing::WithParamInterface<BadRun> {};
 
@@ -172,8 +168,8 @@ void killFfmpegOnceItRecords(LoopbackHls& hls, RecordingRequest& request) {
     QFile::remove(pidFile);
     QFile script(tools.filePath("ffmpeg"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec '" +
-                 QFile::encodeName(ffmpegPath()) + "' \"$@\"\n");
+    script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec '" + QFile::encodeName(ffmpegPath()) +
+                 "' \"$@\"\n");
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     script.close();
     request.ffmpegPath = script.fileName();
@@ -186,16 +182,16 @@ void killFfmpegOnceItRecords(LoopbackHls& hls, RecordingRequest& request) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecordingBadRun,
-    ::testing::Values(
-        BadRun{"SegmentsGoneFromHalfWay", [](LoopbackHls& hls, RecordingRequest&) { hls.removeSegmentsFrom(2); },
-               "ffmpeg lost part of the stream: "},
-        BadRun{"StreamStopsAnswering",
-               [](LoopbackHls& hls, RecordingRequest& request) {
-                   hls.stallSegmentsFrom(2);
-                   request.ioTimeout = 2s;
-               },
-               "ffmpeg lost part of the stream: "},
-        BadRun{"FfmpegKilled", killFfmpegOnceItRecords, "ffmpeg was ended by signal 9"}));
+    ::testing::Values(BadRun{"SegmentsGoneFromHalfWay",
+                             [](LoopbackHls& hls, RecordingRequest&) { hls.removeSegmentsFrom(2); },
+                             "ffmpeg lost part of the stream: "},
+                      BadRun{"StreamStopsAnswering",
+                             [](LoopbackHls& hls, RecordingRequest& request) {
+                                 hls.stallSegmentsFrom(2);
+                                 request.ioTimeout = 2s;
+                             },
+                             "ffmpeg lost part of the stream: "},
+                      BadRun{"FfmpegKilled", killFfmpegOnceItRecords, "ffmpeg was ended by signal 9"}));
 
 // A tmpfs of its own, for a full or read-only file system; tests skip where mounting is
 // not allowed.

@@ -18,13 +18,10 @@ StubVlcDirectory::StubVlcDirectory(Library vlc, bool withCore) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
     if (withCore) copyInto(QStringLiteral(STUB_LIBVLCCORE_PATH), dir_.filePath(kLibVlcCoreFileName));
     if (vlc == Library::Whole) copyInto(QStringLiteral(STUB_LIBVLC_PATH), dir_.filePath(kLibVlcFileName));
-    if (vlc == Library::Partial)
-        copyInto(QStringLiteral(STUB_LIBVLC_PARTIAL_PATH), dir_.filePath(kLibVlcFileName));
+    if (vlc == Library::Partial) copyInto(QStringLiteral(STUB_LIBVLC_PARTIAL_PATH), dir_.filePath(kLibVlcFileName));
 }
 
-std::string StubVlcDirectory::path() const {
-    return QFile::encodeName(dir_.path()).toStdString();
-}
+std::string StubVlcDirectory::path() const { return QFile::encodeName(dir_.path()).toStdString(); }
 
 void StubVlcDirectory::failStep(const QString& step) const {
     QFile marker(dir_.filePath(QStringLiteral("null-") + step));

@@ -15,8 +15,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace soramado {
@@ -31,9 +31,7 @@ struct HostileCase {
     QString fileName;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordArgsReachTheProgram : public ::testing::TestWithParam<HostileCase> {};
 
@@ -42,27 +40,26 @@ TEST_P(RecordArgsReachTheProgram, OneArgumentPerValue) {
     const HostileCase& c = GetParam();
     ArgvDumpRun run;
     ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), recordArgs(c.url, c.title)));
-    EXPECT_EQ(run.args(), (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000",
-                                       "-protocol_whitelist", "http,https,tcp,tls,crypto", "-i", c.url,
-                                       "-loglevel", "level+warning", "-vn", "-bsf", "aac_adtstoasc", "-acodec",
-                                       "copy", "-metadata", "title=" + c.title, c.fileName}));
+    EXPECT_EQ(run.args(),
+              (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000", "-protocol_whitelist",
+                           "http,https,tcp,tls,crypto", "-i", c.url, "-loglevel", "level+warning", "-vn", "-bsf",
+                           "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=" + c.title, c.fileName}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, RecordArgsReachTheProgram,
-    ::testing::Values(
-        HostileCase{"SpacesAndQuotes", "https://127.0.0.1/a b/\"q\" 'r'.m3u8?x=1&y=$(id)",
-                    "He said \"hi\" 'there'", "He said _hi_ 'there'.m4a"},
-        HostileCase{"SlashesAndColons", "https://127.0.0.1:8443/x.m3u8", "AC/DC: Live \\ 1",
-                    "AC_DC_ Live _ 1.m4a"},
-        HostileCase{"LeadingDash", "-i", "-y -f null", "./-y -f null.m4a"},
-        HostileCase{"LongJapanese", "https://127.0.0.1/長い.m3u8", QString(300, QChar(0x3042)),
-                    QString(83, QChar(0x3042)) + ".m4a"}));
+    ::testing::Values(HostileCase{"SpacesAndQuotes", "https://127.0.0.1/a b/\"q\" 'r'.m3u8?x=1&y=$(id)",
+                                  "He said \"hi\" 'there'", "He said _hi_ 'there'.m4a"},
+                      HostileCase{"SlashesAndColons", "https://127.0.0.1:8443/x.m3u8", "AC/DC: Live \\ 1",
+                                  "AC_DC_ Live _ 1.m4a"},
+                      HostileCase{"LeadingDash", "-i", "-y -f null", "./-y -f null.m4a"},
+                      HostileCase{"LongJapanese", "https://127.0.0.1/長い.m3u8", QString(300, QChar(0x3042)),
+                                  QString(83, QChar(0x3042)) + ".m4a"}));
 
 TEST(ToolRun, FfplayGetsItsBaseArgumentsAndOneAddressEachTime) {
     const QStringList base{"-loglevel", "quiet"};
-    for (const QString& url : {QStringLiteral("https://127.0.0.1/one two.m3u8"),
-                               QStringLiteral("https://127.0.0.1/\"three\".m3u8")}) {
+    for (const QString& url :
+         {QStringLiteral("https://127.0.0.1/one two.m3u8"), QStringLiteral("https://127.0.0.1/\"three\".m3u8")}) {
         ArgvDumpRun run;
         ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), ffplayArgs(base, url)));
         EXPECT_EQ(run.args(), (base + QStringList{"-rw_timeout", "30000000", "-protocol_whitelist",
@@ -96,17 +93,15 @@ TEST(ToolRun, ProgramsThatCannotStartAreReported) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\nexit 0\n");
     file.close();
-    for (const QString& program : {dir.filePath("missing"), notExecutable, dir.path(), QString(),
-                                   QStringLiteral("soramado-no-such-program")}) {
+    for (const QString& program :
+         {dir.filePath("missing"), notExecutable, dir.path(), QString(), QStringLiteral("soramado-no-such-program")}) {
         SCOPED_TRACE(program.toStdString());
         EXPECT_FALSE(RunToolShown(program, {}));
         EXPECT_FALSE(RunToolHidden(program, {}));
     }
 }
 
-TEST(ToolRun, ExitCodeIsNotAFailure) {
-    EXPECT_TRUE(RunToolShown(QStringLiteral("false"), {}));
-}
+TEST(ToolRun, ExitCodeIsNotAFailure) { EXPECT_TRUE(RunToolShown(QStringLiteral("false"), {})); }
 
 // Waits a bounded time for a callback that another thread fires.
 template <typename T>
@@ -126,7 +121,9 @@ TEST(RecordingThread, FinishedIsCalledOnTheWorkerWithTheOutcome) {
     std::promise<std::pair<bool, RecordingOutcome>> finished;
     auto result = finished.get_future();
     const auto caller = QThread::currentThread();
-    StartRecordingThread(request, {[&] { finished.set_value({false, {}}); },
+    StartRecordingThread(request, {[&] {
+                                       finished.set_value({false, {}});
+                                   },
                                    [&](const RecordingOutcome& outcome) {
                                        finished.set_value({QThread::currentThread() != caller, outcome});
                                    }});
@@ -139,14 +136,12 @@ TEST(RecordingThread, FinishedIsCalledOnTheWorkerWithTheOutcome) {
     ASSERT_FALSE(args.isEmpty());
     EXPECT_EQ(args.mid(0, args.size() - 1),
               (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000", "-protocol_whitelist",
-                           "http,https,tcp,tls,crypto", "-i", "http://127.0.0.1:9/a.m3u8", "-loglevel",
-                           "level+warning", "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata",
-                           "title=T"}));
+                           "http,https,tcp,tls,crypto", "-i", "http://127.0.0.1:9/a.m3u8", "-loglevel", "level+warning",
+                           "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=T"}));
     const QFileInfo output(args.last());
     EXPECT_EQ(output.absolutePath(), QDir(dir.path()).absolutePath());
     const QRegularExpression temporaryName(QStringLiteral("^out\\.part-[a-z0-9]{6}\\.m4a$"));
-    EXPECT_TRUE(temporaryName.match(output.fileName()).hasMatch())
-        << output.fileName().toStdString();
+    EXPECT_TRUE(temporaryName.match(output.fileName()).hasMatch()) << output.fileName().toStdString();
     // The stand-in wrote nothing: nothing is kept, the temporary file included.
     EXPECT_EQ(outcome.status, RecordingOutcome::Status::Failed);
     EXPECT_EQ(outcome.reason, QStringLiteral("the file holds no audio"));
@@ -175,10 +170,31 @@ TEST(RecordingThread, MissingProgramCallsExecErrorOnly) {
 TEST(ToolArguments, RecordingWithTagsProgressAndItsOwnTimeLimit) {
     EXPECT_EQ(recordArgs("https://127.0.0.1/x.m3u8", {{"title", "T"}, {"album", "S"}, {"date", "2026-12-14"}},
                          "/music/S/T.part-abc123.m4a", std::chrono::milliseconds(2500), true),
-              (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "2500000", "-protocol_whitelist",
-                           "http,https,tcp,tls,crypto", "-i", "https://127.0.0.1/x.m3u8", "-loglevel", "level+warning",
-                           "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=T", "-metadata",
-                           "album=S", "-metadata", "date=2026-12-14", "-progress", "pipe:1", "-nostats",
+              (QStringList{"-y",
+                           "-http_seekable",
+                           "0",
+                           "-rw_timeout",
+                           "2500000",
+                           "-protocol_whitelist",
+                           "http,https,tcp,tls,crypto",
+                           "-i",
+                           "https://127.0.0.1/x.m3u8",
+                           "-loglevel",
+                           "level+warning",
+                           "-vn",
+                           "-bsf",
+                           "aac_adtstoasc",
+                           "-acodec",
+                           "copy",
+                           "-metadata",
+                           "title=T",
+                           "-metadata",
+                           "album=S",
+                           "-metadata",
+                           "date=2026-12-14",
+                           "-progress",
+                           "pipe:1",
+                           "-nostats",
                            "/music/S/T.part-abc123.m4a"}));
 }
 

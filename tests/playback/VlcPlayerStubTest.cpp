@@ -68,15 +68,11 @@ TEST(VlcPlayerStub, ConstructionPlayAndStopCallLibvlcInOrder) {
         player.Stop();  // a second Stop reaches nothing
     }
     EXPECT_TRUE(messages.messages.isEmpty());
-    EXPECT_EQ(dir.calls(), (QStringList{"load libvlccore", "load libvlc",
-                                        "libvlc_new 0 null -> I1",
+    EXPECT_EQ(dir.calls(), (QStringList{"load libvlccore", "load libvlc", "libvlc_new 0 null -> I1",
                                         "libvlc_media_new_location I1 " + kUrl + " -> M2",
-                                        "libvlc_media_player_new_from_media M2 -> P3",
-                                        "libvlc_media_release M2",
-                                        "libvlc_media_player_play P3",
-                                        "libvlc_media_player_stop P3",
-                                        "libvlc_media_player_release P3",
-                                        "libvlc_release I1"}));
+                                        "libvlc_media_player_new_from_media M2 -> P3", "libvlc_media_release M2",
+                                        "libvlc_media_player_play P3", "libvlc_media_player_stop P3",
+                                        "libvlc_media_player_release P3", "libvlc_release I1"}));
 }
 
 TEST(VlcPlayerStub, DirectoryEndingInSeparatorStillLoads) {
@@ -92,15 +88,14 @@ TEST(VlcPlayerStub, MissingFunctionsAreReportedAndTheRestStillPlays) {
     StubVlcDirectory dir(Library::Partial, true);
     RecordingMessageSink messages;
     VlcPlayer player("http://127.0.0.1/x", messages, dir.path());
-    EXPECT_EQ(messages.messages, (QStringList{"getting libvlc_video_set_scale is failed",
-                                              "getting libvlc_media_player_set_hwnd is failed",
-                                              "getting libvlc_media_player_stop is failed"}));
+    EXPECT_EQ(messages.messages,
+              (QStringList{"getting libvlc_video_set_scale is failed", "getting libvlc_media_player_set_hwnd is failed",
+                           "getting libvlc_media_player_stop is failed"}));
     ASSERT_TRUE(player.hasPlayer());
     player.Play();
     player.Stop();
-    EXPECT_EQ(dir.calls().mid(6), (QStringList{"libvlc_media_player_play P3",
-                                               "libvlc_media_player_release P3",
-                                               "libvlc_release I1"}));
+    EXPECT_EQ(dir.calls().mid(6),
+              (QStringList{"libvlc_media_player_play P3", "libvlc_media_player_release P3", "libvlc_release I1"}));
 }
 
 // A null handle from libvlc ends construction there, without a message; nothing plays and
@@ -111,9 +106,7 @@ struct NullStepCase {
     QStringList callsAtDestruction;
 };
 
-void PrintTo(const NullStepCase& c, std::ostream* os) {
-    *os << "null " << c.step;
-}
+void PrintTo(const NullStepCase& c, std::ostream* os) { *os << "null " << c.step; }
 
 class VlcPlayerNullStep : public ::testing::TestWithParam<NullStepCase> {};
 
@@ -133,17 +126,17 @@ TEST_P(VlcPlayerNullStep, LeavesTheBindingWithoutPlayer) {
     EXPECT_EQ(dir.calls().mid(2 + c.callsAfterConstruction.size()), c.callsAtDestruction);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, VlcPlayerNullStep,
-    ::testing::Values(
-        NullStepCase{"instance", {"libvlc_new 0 null -> null"}, {}},
-        NullStepCase{"media",
-                     {"libvlc_new 0 null -> I1", "libvlc_media_new_location I1 http://127.0.0.1/x -> null"},
-                     {"libvlc_release I1"}},
-        NullStepCase{"player",
-                     {"libvlc_new 0 null -> I1", "libvlc_media_new_location I1 http://127.0.0.1/x -> M2",
-                      "libvlc_media_player_new_from_media M2 -> null"},
-                     {"libvlc_media_release M2", "libvlc_release I1"}}));
+INSTANTIATE_TEST_SUITE_P(Steps, VlcPlayerNullStep,
+                         ::testing::Values(NullStepCase{"instance", {"libvlc_new 0 null -> null"}, {}},
+                                           NullStepCase{"media",
+                                                        {"libvlc_new 0 null -> I1",
+                                                         "libvlc_media_new_location I1 http://127.0.0.1/x -> null"},
+                                                        {"libvlc_release I1"}},
+                                           NullStepCase{"player",
+                                                        {"libvlc_new 0 null -> I1",
+                                                         "libvlc_media_new_location I1 http://127.0.0.1/x -> M2",
+                                                         "libvlc_media_player_new_from_media M2 -> null"},
+                                                        {"libvlc_media_release M2", "libvlc_release I1"}}));
 
 TEST(VlcPlayerStub, TwoBindingsEachHoldTheirOwnInstance) {
     StubVlcDirectory dir(Library::Whole, true);
@@ -154,15 +147,11 @@ TEST(VlcPlayerStub, TwoBindingsEachHoldTheirOwnInstance) {
     second.Play();
     first.Stop();
     EXPECT_TRUE(second.hasPlayer());
-    EXPECT_EQ(dir.calls().mid(6), (QStringList{"libvlc_new 0 null -> I4",
-                                               "libvlc_media_new_location I4 http://127.0.0.1/second -> M5",
-                                               "libvlc_media_player_new_from_media M5 -> P6",
-                                               "libvlc_media_release M5",
-                                               "libvlc_media_player_play P3",
-                                               "libvlc_media_player_play P6",
-                                               "libvlc_media_player_stop P3",
-                                               "libvlc_media_player_release P3",
-                                               "libvlc_release I1"}));
+    EXPECT_EQ(dir.calls().mid(6),
+              (QStringList{"libvlc_new 0 null -> I4", "libvlc_media_new_location I4 http://127.0.0.1/second -> M5",
+                           "libvlc_media_player_new_from_media M5 -> P6", "libvlc_media_release M5",
+                           "libvlc_media_player_play P3", "libvlc_media_player_play P6", "libvlc_media_player_stop P3",
+                           "libvlc_media_player_release P3", "libvlc_release I1"}));
 }
 
 TEST(VlcPlayerStub, DestroyingAPlayingBindingStopsIt) {
@@ -172,8 +161,8 @@ TEST(VlcPlayerStub, DestroyingAPlayingBindingStopsIt) {
         VlcPlayer player("http://127.0.0.1/x", messages, dir.path());
         player.Play();
     }
-    EXPECT_EQ(dir.calls().mid(7), (QStringList{"libvlc_media_player_stop P3",
-                                               "libvlc_media_player_release P3", "libvlc_release I1"}));
+    EXPECT_EQ(dir.calls().mid(7),
+              (QStringList{"libvlc_media_player_stop P3", "libvlc_media_player_release P3", "libvlc_release I1"}));
 }
 
 }  // namespace

@@ -14,15 +14,31 @@ HlsFixture::HlsFixture(int seconds, int segmentSeconds) : seconds_(seconds) {
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-nostdin", "-loglevel", "error", "-f", "lavfi",
-                  "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-                  "-c:a", "aac", "-b:a", "64k",
-                  "-f", "hls", "-hls_time", QString::number(segmentSeconds), "-hls_list_size", "0",
-                  "-hls_playlist_type", "vod", "-hls_segment_type", "mpegts",
-                  "-hls_segment_filename", dir_.filePath(QStringLiteral("segment%03d.ts")),
+                 {"-nostdin",
+                  "-loglevel",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                  "-c:a",
+                  "aac",
+                  "-b:a",
+                  "64k",
+                  "-f",
+                  "hls",
+                  "-hls_time",
+                  QString::number(segmentSeconds),
+                  "-hls_list_size",
+                  "0",
+                  "-hls_playlist_type",
+                  "vod",
+                  "-hls_segment_type",
+                  "mpegts",
+                  "-hls_segment_filename",
+                  dir_.filePath(QStringLiteral("segment%03d.ts")),
                   dir_.filePath(QLatin1String(kPlaylistName))});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
-        ffmpeg.exitCode() != 0) {
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
         ffmpeg.kill();
         ffmpeg.waitForFinished(5000);
         throw std::runtime_error("HlsFixture: ffmpeg failed: " + ffmpeg.readAll().toStdString());

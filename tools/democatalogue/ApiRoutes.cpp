@@ -56,20 +56,21 @@ ApiAnswer answerApiGet(const DemoCatalogue& catalogue, std::string_view target) 
 }
 
 loopback::LoopbackServer::Handler apiHandler(std::function<DemoCatalogue()> catalogueNow) {
-    return [catalogueNow = std::move(catalogueNow)](const loopback::Request& request, loopback::Connection& connection) {
-        const bool head = request.method == "HEAD";
-        const ApiAnswer answer = request.method == "GET" || head ? answerApiGet(catalogueNow(), request.target)
-                                                                 : error(405, "only GET is served");
-        loopback::HeaderList headers{{"Content-Type", "application/json; charset=utf-8"},
-                                     {"Cache-Control", "no-store"}};
-        if (answer.status == 405) headers.emplace_back("Allow", "GET, HEAD");
-        if (head) {
-            headers.emplace_back("Content-Length", std::to_string(answer.body.size()));
-            connection.write(loopback::httpAnswerHead(answer.status, headers));
-        } else {
-            connection.write(loopback::httpAnswer(answer.status, answer.body, headers));
-        }
-    };
+    return
+        [catalogueNow = std::move(catalogueNow)](const loopback::Request& request, loopback::Connection& connection) {
+            const bool head = request.method == "HEAD";
+            const ApiAnswer answer = request.method == "GET" || head ? answerApiGet(catalogueNow(), request.target)
+                                                                     : error(405, "only GET is served");
+            loopback::HeaderList headers{{"Content-Type", "application/json; charset=utf-8"},
+                                         {"Cache-Control", "no-store"}};
+            if (answer.status == 405) headers.emplace_back("Allow", "GET, HEAD");
+            if (head) {
+                headers.emplace_back("Content-Length", std::to_string(answer.body.size()));
+                connection.write(loopback::httpAnswerHead(answer.status, headers));
+            } else {
+                connection.write(loopback::httpAnswer(answer.status, answer.body, headers));
+            }
+        };
 }
 
 }  // namespace soramado::demo

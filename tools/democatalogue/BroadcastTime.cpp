@@ -46,12 +46,8 @@ std::string japaneseDate(Seconds instant, const std::string& suffix) {
     return text + suffix;
 }
 
-Seconds jstMidnight(Seconds instant) {
-    return floor<days>(instant + kJstOffset) - kJstOffset;
-}
+Seconds jstMidnight(Seconds instant) { return floor<days>(instant + kJstOffset) - kJstOffset; }
 
-int jstWeekday(Seconds instant) {
-    return static_cast<int>(weekday{floor<days>(instant + kJstOffset)}.c_encoding());
-}
+int jstWeekday(Seconds instant) { return static_cast<int>(weekday{floor<days>(instant + kJstOffset)}.c_encoding()); }
 
 }  // namespace soramado::demo

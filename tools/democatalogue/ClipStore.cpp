@@ -53,24 +53,51 @@ std::vector<std::string> encoderCommand(const DemoClip& clip, bool withSpeech) {
     const std::string seconds = std::to_string(clip.seconds);
     // A three-note chime, then the speech over a quiet low tone, cut to the clip's length.
     std::vector<std::string> args{
-        "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "lavfi", "-i",
+        "ffmpeg",
+        "-nostdin",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
         "aevalsrc='0.25*sin(2*PI*(523.25+261.6*gte(t,0.35)+130.8*gte(t,0.7))*t)*exp(-4*mod(t,0.35))':d=1.4:s=44100"};
     if (withSpeech) {
         args.insert(args.end(), {"-i", "speech.wav"});
     } else {
         args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono:d=0.5"});
     }
-    args.insert(args.end(), {
-        "-f", "lavfi", "-i", "sine=frequency=196:sample_rate=44100:duration=" + seconds,
-        "-filter_complex",
-        "[0:a]aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[c];"
-        "[1:a]aresample=44100,aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[s];"
-        "[c][s]concat=n=2:v=0:a=1,apad[v];[2:a]volume=0.04[b];"
-        "[v][b]amix=inputs=2:duration=shortest:normalize=0[out]",
-        "-map", "[out]", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "64k",
-        "-f", "hls", "-hls_time", "6", "-hls_list_size", "0", "-hls_playlist_type", "vod",
-        "-hls_segment_type", "mpegts", "-hls_segment_filename", "seg%03d.ts", "index.m3u8"});
+    args.insert(args.end(), {"-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=196:sample_rate=44100:duration=" + seconds,
+                             "-filter_complex",
+                             "[0:a]aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[c];"
+                             "[1:a]aresample=44100,aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[s];"
+                             "[c][s]concat=n=2:v=0:a=1,apad[v];[2:a]volume=0.04[b];"
+                             "[v][b]amix=inputs=2:duration=shortest:normalize=0[out]",
+                             "-map",
+                             "[out]",
+                             "-c:a",
+                             "aac",
+                             "-aac_coder",
+                             "fast",
+                             "-b:a",
+                             "64k",
+                             "-f",
+                             "hls",
+                             "-hls_time",
+                             "6",
+                             "-hls_list_size",
+                             "0",
+                             "-hls_playlist_type",
+                             "vod",
+                             "-hls_segment_type",
+                             "mpegts",
+                             "-hls_segment_filename",
+                             "seg%03d.ts",
+                             "index.m3u8"});
     return args;
 }
 
@@ -84,9 +111,7 @@ ChildResult runTool(const std::vector<std::string>& argv, const ChildOptions& op
 
 }  // namespace
 
-ClipStore::ClipStore(fs::path directory) : directory_(std::move(directory)) {
-    fs::create_directories(directory_);
-}
+ClipStore::ClipStore(fs::path directory) : directory_(std::move(directory)) { fs::create_directories(directory_); }
 
 bool ClipStore::isReady(const DemoClip& clip) const {
     std::ifstream playlist(directory_ / clip.name / "index.m3u8");
@@ -123,7 +148,8 @@ void ClipStore::make(const DemoClip& clip, const std::function<bool()>& stopRequ
         throw std::runtime_error("ffmpeg is not installed (Debian package ffmpeg); it makes the demo audio");
     case ChildResult::Outcome::TimedOut: throw std::runtime_error("ffmpeg took too long making " + clip.name);
     case ChildResult::Outcome::Exited:
-        if (encoded.exitCode != 0) throw std::runtime_error("ffmpeg could not make " + clip.name + ": " + readTail(log));
+        if (encoded.exitCode != 0)
+            throw std::runtime_error("ffmpeg could not make " + clip.name + ": " + readTail(log));
     }
     fs::remove(work.path() / "speech.wav");
     fs::remove(log);

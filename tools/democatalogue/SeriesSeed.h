@@ -17,7 +17,7 @@ struct SeriesSeed {
     int hour;     // start in Japan, 24-hour clock
     int minute;
     int episodes;
-    bool english;  // episode subtitles in English
+    bool english;             // episode subtitles in English
     bool sameSiteAsPrevious;  // another corner of the previous series' programme
 };
 

@@ -17,9 +17,7 @@ StopSignals::StopSignals() {
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
 }
 
-StopSignals::~StopSignals() {
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
+StopSignals::~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool StopSignals::pending() {
     if (stopped_.load()) return true;

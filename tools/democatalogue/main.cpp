@@ -51,9 +51,9 @@ int run(const demo::DemoOptions& options, demo::StopSignals& signals) {
     apiOptions.port = options.apiPort;
     apiOptions.tls = pki.server;
     const std::string streamBase = streams->baseUrl();
-    const auto api = listen("API",
-                            demo::apiHandler([streamBase] {
-                                const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto api = listen("API", demo::apiHandler([streamBase] {
+                                const auto now =
+                                    std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
                                 return demo::DemoCatalogue(now, streamBase);
                             }),
                             apiOptions, "--api-port");
@@ -64,8 +64,9 @@ int run(const demo::DemoOptions& options, demo::StopSignals& signals) {
     bool missing = false;
     for (const auto& clip : demo::demoClips()) missing = missing || !clips.isReady(clip);
     if (missing) std::cerr << "soramado-demo-catalogue: making the demo audio in " << clips.directory() << "\n";
-    clips.ensure(demo::demoClips(), [&] { return signals.pending(); },
-                 [](const std::string& note) { std::cerr << "soramado-demo-catalogue: " << note << "\n"; });
+    clips.ensure(
+        demo::demoClips(), [&] { return signals.pending(); },
+        [](const std::string& note) { std::cerr << "soramado-demo-catalogue: " << note << "\n"; });
     if (signals.pending()) return 0;
 
     std::cout << "soramado-demo-catalogue ready: api=" << api->baseUrl() << " ca=" << pki.caFile.string()
@@ -82,10 +83,11 @@ int main(int argc, char** argv) {
     demo::StopSignals signals;
     umask(077);
     try {
-        const auto options = demo::parseDemoOptions(std::vector<std::string>(argv + 1, argv + argc), [](const std::string& name) {
-            const char* value = std::getenv(name.c_str());
-            return value ? std::optional<std::string>(value) : std::nullopt;
-        });
+        const auto options =
+            demo::parseDemoOptions(std::vector<std::string>(argv + 1, argv + argc), [](const std::string& name) {
+                const char* value = std::getenv(name.c_str());
+                return value ? std::optional<std::string>(value) : std::nullopt;
+            });
         if (options.help) {
             std::cout << demo::demoUsage();
             return 0;

@@ -18,7 +18,9 @@ namespace {
 template <auto Free>
 struct Deleter {
     template <typename T>
-    void operator()(T* p) const noexcept { Free(p); }
+    void operator()(T* p) const noexcept {
+        Free(p);
+    }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
@@ -51,8 +53,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
 }
 
 // A certificate for `commonName` with `key`, signed by `issuerKey` (self-signed without issuer).
-CertPtr makeCertificate(const std::string& organisation, const std::string& commonName, EVP_PKEY* key,
-                        X509* issuer, EVP_PKEY* issuerKey, const std::vector<std::string>& names, bool authority) {
+CertPtr makeCertificate(const std::string& organisation, const std::string& commonName, EVP_PKEY* key, X509* issuer,
+                        EVP_PKEY* issuerKey, const std::vector<std::string>& names, bool authority) {
     CertPtr cert(X509_new());
     check(cert != nullptr, "X509_new failed");
     X509_set_version(cert.get(), 2);
@@ -61,17 +63,16 @@ CertPtr makeCertificate(const std::string& organisation, const std::string& comm
     check(RAND_bytes(serial, sizeof serial) == 1, "no random serial");
     serial[0] &= 0x7F;
     BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
-    check(number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get())) != nullptr,
-          "bad serial");
+    check(number != nullptr && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get())) != nullptr, "bad serial");
     BN_free(number);
 
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
     X509_NAME* subject = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(organisation.c_str()), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(organisation.c_str()),
+                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+                               -1, -1, 0);
     X509* signer = issuer != nullptr ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     check(X509_set_pubkey(cert.get(), key) == 1, "cannot set key");

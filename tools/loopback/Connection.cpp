@@ -57,10 +57,8 @@ bool Connection::write(std::string_view bytes) {
     while (open_ && !bytes.empty()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
         long written = 0;
-        if (ssl_ != nullptr)
-            written = SSL_write(ssl_, bytes.data(), chunk);
-        else
-            written = ::send(socket_.get(), bytes.data(), static_cast<std::size_t>(chunk), MSG_NOSIGNAL);
+        if (ssl_ != nullptr) written = SSL_write(ssl_, bytes.data(), chunk);
+        else written = ::send(socket_.get(), bytes.data(), static_cast<std::size_t>(chunk), MSG_NOSIGNAL);
         if (written <= 0) {
             open_ = false;
             break;
@@ -73,8 +71,8 @@ bool Connection::write(std::string_view bytes) {
 bool Connection::pause(std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
     while (!stopping_ && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            kTick, until - std::chrono::steady_clock::now()));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kTick, until - std::chrono::steady_clock::now()));
     return !stopping_;
 }
 

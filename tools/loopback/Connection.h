@@ -25,8 +25,7 @@ public:
     static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
     static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 
-    Connection(UniqueFd socket, SSL_CTX* tls, const std::atomic<bool>& stopping,
-               std::chrono::milliseconds idleTimeout);
+    Connection(UniqueFd socket, SSL_CTX* tls, const std::atomic<bool>& stopping, std::chrono::milliseconds idleTimeout);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

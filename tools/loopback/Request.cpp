@@ -28,8 +28,7 @@ std::optional<Request> parseRequestHead(std::string_view head) {
     request.method = std::string(line.substr(0, firstSpace));
     request.target = std::string(line.substr(firstSpace + 1, lastSpace - firstSpace - 1));
     request.version = std::string(line.substr(lastSpace + 1));
-    if (request.method.empty() || request.target.empty() || !request.version.starts_with("HTTP/"))
-        return std::nullopt;
+    if (request.method.empty() || request.target.empty() || !request.version.starts_with("HTTP/")) return std::nullopt;
 
     std::size_t pos = lineEnd + 2;
     while (pos < head.size()) {

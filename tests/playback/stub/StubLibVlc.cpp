@@ -20,21 +20,15 @@ Handle* makeHandle(char kind) {
     return &handles.back();
 }
 
-std::string nameOf(const void* handle) {
-    return handle == nullptr ? "null" : static_cast<const Handle*>(handle)->name;
-}
+std::string nameOf(const void* handle) { return handle == nullptr ? "null" : static_cast<const Handle*>(handle)->name; }
 
-void record(const std::string& line) {
-    stubvlc::appendCall(reinterpret_cast<const void*>(&record), line.c_str());
-}
+void record(const std::string& line) { stubvlc::appendCall(reinterpret_cast<const void*>(&record), line.c_str()); }
 
 bool forcedNull(const char* marker) {
     return stubvlc::directoryHasFile(reinterpret_cast<const void*>(&record), marker);
 }
 
-__attribute__((constructor)) void noteLoad() {
-    record("load libvlc");
-}
+__attribute__((constructor)) void noteLoad() { record("load libvlc"); }
 
 }  // namespace
 
@@ -42,8 +36,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) void* libvlc_new(int argc, const char* const* argv) {
     Handle* instance = forcedNull("null-instance") ? nullptr : makeHandle('I');
-    record("libvlc_new " + std::to_string(argc) + (argv == nullptr ? " null" : " argv") + " -> " +
-           nameOf(instance));
+    record("libvlc_new " + std::to_string(argc) + (argv == nullptr ? " null" : " argv") + " -> " + nameOf(instance));
     return instance;
 }
 

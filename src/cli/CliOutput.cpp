@@ -1,5 +1,7 @@
 #include "cli/CliOutput.h"
 
+#include "common/TerminalText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -7,10 +9,12 @@ namespace soramado::cli {
 
 namespace {
 
+// One field of a tab-separated line: its own tabs and line ends become spaces, and what would
+// drive the terminal is shown escaped.
 QString flat(QString field) {
     for (QChar& c : field)
         if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-    return field;
+    return withVisibleControls(field);
 }
 
 }  // namespace

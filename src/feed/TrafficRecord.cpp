@@ -1,6 +1,7 @@
 #include "feed/TrafficRecord.h"
 
 #include "common/AsciiText.h"
+#include "common/TerminalText.h"
 
 #include <QLocale>
 
@@ -15,10 +16,6 @@ QString timestamp(const QDateTime& when) {
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(when.time(), QLocale::LongFormat);
 }
-
-// C0 and C1 controls and DEL: written raw they would reach the terminal that watches the log
-// (ESC and CSI start its commands). A tab only moves the cursor and stays.
-bool isTerminalControl(unsigned char byte) { return (byte < 0x20 && byte != '\t') || (byte >= 0x7F && byte <= 0x9F); }
 
 bool isCookieField(std::string_view line) {
     const auto colon = line.find(':');

@@ -43,21 +43,21 @@ grep -Eq '(^|, )ffmpeg(,|$)' <<<"$(field Recommends)" || fail "Recommends lacks 
 
 root="$out/root"
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/soramado usr/bin/soramado-demo usr/bin/soramado-demo-catalogue; do
+for file in usr/bin/soramado usr/bin/soramado-cli usr/bin/soramado-demo usr/bin/soramado-demo-catalogue; do
   [[ -f $root/$file && -x $root/$file ]] || fail "$file is missing or not executable"
 done
 for file in usr/share/applications/soramado.desktop usr/share/icons/hicolor/scalable/apps/soramado.svg \
   usr/share/metainfo/io.github.soramado.metainfo.xml usr/share/soramado/demo/keys.txt \
   usr/share/doc/soramado/copyright usr/share/doc/soramado/changelog.gz \
   usr/share/man/man1/soramado.1.gz usr/share/man/man1/soramado-demo.1.gz \
-  usr/share/man/man1/soramado-demo-catalogue.1.gz \
+  usr/share/man/man1/soramado-demo-catalogue.1.gz usr/share/man/man1/soramado-cli.1.gz \
   usr/lib/systemd/user/soramado-watch.service usr/lib/systemd/user/soramado-watch.timer; do
   [[ -f $root/$file ]] || fail "$file is missing"
 done
-# Only the program, its demo, the desktop files, the documentation, the manual pages and the
+# Only the programs, the demo, the desktop files, the documentation, the manual pages and the
 # watch units: no headers, static libraries or tests.
 unexpected=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' |
-  grep -Ev '^\./usr/(bin/soramado(-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/(scalable/apps/soramado\.svg|[0-9]+x[0-9]+/apps/soramado\.png)|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt|doc/soramado/(copyright|changelog\.gz)|man/man1/soramado(-demo(-catalogue)?)?\.1\.gz)|lib/systemd/user/soramado-watch\.(service|timer))$' || true)
+  grep -Ev '^\./usr/(bin/soramado(-cli|-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/(scalable/apps/soramado\.svg|[0-9]+x[0-9]+/apps/soramado\.png)|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt|doc/soramado/(copyright|changelog\.gz)|man/man1/soramado(-cli|-demo(-catalogue)?)?\.1\.gz)|lib/systemd/user/soramado-watch\.(service|timer))$' || true)
 [[ -z $unexpected ]] || fail "unexpected files in the package: $unexpected"
 
 # A PNG of each size the icon theme looks up, really of that size.

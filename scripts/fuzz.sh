@@ -18,7 +18,12 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
   -DSORAMADO_BUILD_FUZZERS=ON -DSORAMADO_BUILD_TESTS=OFF -DSORAMADO_BUILD_BENCH=OFF -DSORAMADO_WERROR=ON
 cmake --build "$build" -j"$jobs" --target soramado_fuzzers
 
-targets=${FUZZ_TARGETS:-$(cd "$root/fuzz/corpus" && ls)}
+# FUZZ_TARGETS is split at white space; by default every target with a seed corpus runs.
+if [[ -n ${FUZZ_TARGETS:-} ]]; then
+  read -r -a target_names <<<"$FUZZ_TARGETS"
+else
+  mapfile -t target_names < <(cd "$root/fuzz/corpus" && ls)
+fi
 out="$build/fuzz-runs"
 rm -rf "$out"
 mkdir -p "$out"
@@ -42,5 +47,4 @@ export -f run_target
 export out build root seconds runs
 export UBSAN_OPTIONS="print_stacktrace=1"
 
-read -r -a target_names <<<"$targets"
 printf '%s\n' "${target_names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {}

@@ -8,10 +8,12 @@
 #include "cli/WatchPlan.h"
 #include "common/AppError.h"
 #include "library/Library.h"
+#include "library/PrivateFiles.h"
 #include "library/Subscriptions.h"
 #include "library/WatchLock.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 #include <set>
@@ -38,14 +40,20 @@ struct LibraryHold {
 LibraryHold holdLibrary(CliContext& context, bool lock) {
     LibraryHold hold;
     try {
-        hold.library = std::make_unique<Library>(Library::open(context.settings.libraryPath));
-        if (!lock) return hold;
-        hold.lock = std::make_unique<WatchLock>(WatchLock::besideLibrary(hold.library->path()));
-        if (!hold.lock->tryAcquire()) {
-            context.err << "soramado-cli: " << hold.lock->busyMessage().toStdString() << " Waiting for it to end.\n";
-            if (!hold.lock->acquireWithin(context.settings.lockWait))
-                throw CliFailure(ExitCode::RecordingFailure, hold.lock->busyMessage());
+        // The lock comes first: a second run then opens the library only once the first is done
+        // with it, and never meets a library that the first is still creating or migrating.
+        if (lock) {
+            const QString libraryPath = QFileInfo(context.settings.libraryPath).absoluteFilePath();
+            makePrivateFolder(QFileInfo(libraryPath).absolutePath());
+            hold.lock = std::make_unique<WatchLock>(WatchLock::besideLibrary(libraryPath));
+            if (!hold.lock->tryAcquire()) {
+                context.err << "soramado-cli: " << hold.lock->busyMessage().toStdString()
+                            << " Waiting for it to end.\n";
+                if (!hold.lock->acquireWithin(context.settings.lockWait))
+                    throw CliFailure(ExitCode::RecordingFailure, hold.lock->busyMessage());
+            }
         }
+        hold.library = std::make_unique<Library>(Library::open(context.settings.libraryPath));
     } catch (const AppError& error) {
         failLibrary(error);
     }

@@ -67,13 +67,17 @@ qint64 pragmaValue(sqlite3* db, const char* sql) {
     return statement.step() ? statement.integer(0) : 0;
 }
 
-// Ends the transaction with a rollback unless committed: nothing half-written stays.
-class WriteTransaction {
+// Ends the transaction with a rollback unless committed: nothing half-written stays. A
+// deferred one only reads, from one snapshot of the file.
+class Transaction {
 public:
-    explicit WriteTransaction(sqlite3* db) : db_(db) { execSql(db_, "BEGIN IMMEDIATE"); }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-    ~WriteTransaction() {
+    enum class Kind { Read, Write };
+    explicit Transaction(sqlite3* db, Kind kind = Kind::Write) : db_(db) {
+        execSql(db_, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction() {
         if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
@@ -121,7 +125,7 @@ SqliteStatement& bindInfo(SqliteStatement& statement, const EpisodeInfo& info) {
 
 void migrate(sqlite3* db, qint64 version) {
     while (version < Library::kSchemaVersion) {
-        WriteTransaction transaction(db);
+        Transaction transaction(db);
         // Another process may have migrated while this one waited for the write lock.
         version = pragmaValue(db, "PRAGMA user_version");
         if (version >= Library::kSchemaVersion) break;
@@ -162,8 +166,12 @@ Library Library::open(const QString& path, LibraryOptions options) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(options.busyTimeout.count()));
 
+        // Version, owner and tables are read from one snapshot: another run creating the file at
+        // this moment is seen either not at all or whole, never as tables without a version.
+        Transaction snapshot(db, Transaction::Kind::Read);
         const qint64 version = pragmaValue(db, "PRAGMA user_version");
         checkExistingFile(db, absolute, version);
+        snapshot.commit();
         // A reader then never waits for a watch run's writes; the mode stays with the file.
         if (version < kSchemaVersion) execSql(db, "PRAGMA journal_mode = WAL");
         execSql(db, "PRAGMA foreign_keys = ON");
@@ -307,7 +315,7 @@ void Library::read(const std::function<void(StatementCache&)>& body) {
 
 void Library::write(const std::function<void(StatementCache&)>& body) {
     read([&](StatementCache& cache) {
-        WriteTransaction transaction(cache.db());
+        Transaction transaction(cache.db());
         body(cache);
         transaction.commit();
     });

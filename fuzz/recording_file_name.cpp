@@ -1,4 +1,5 @@
 // The recording's file name from a programme title.
+#include "common/TextDecoding.h"
 #include "playback/RecordingFileName.h"
 
 #include "FuzzCheck.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool leading = true;
     for (char32_t c : title.toUcs4()) {
         leading = leading && c == U'.';
-        full += isForbidden(c) || leading ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        full += isForbidden(c) || leading ? QStringLiteral("_") : text::fromCodePoint(c);
     }
     const QString stem = file.chopped(4);
     if (title.isEmpty()) check(stem == QStringLiteral("_"), "empty title without \"_\"", show(name));

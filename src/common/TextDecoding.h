@@ -30,4 +30,11 @@ QString decodeByByteOrderMark(std::string_view bytes);
 // empty lines inside are kept, nothing is trimmed.
 QStringList splitLines(const QString& text);
 
+// One code point as text. QString::fromUcs4 would drop a U+FEFF, taking it for a byte-order mark.
+inline QString fromCodePoint(char32_t c) {
+    if (!QChar::requiresSurrogates(c)) return QString(QChar(static_cast<char16_t>(c)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(pair, 2);
+}
+
 }  // namespace soramado::text

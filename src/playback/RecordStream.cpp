@@ -1,6 +1,7 @@
 #include "playback/Recording.h"
 
 #include "common/ChildProcess.h"
+#include "common/TextDecoding.h"
 #include "playback/AudioCheck.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
@@ -40,7 +41,7 @@ public:
         QString shortStem;
         const qsizetype budget = kMaxFileNameBytes - QByteArray(".part-XXXXXX.m4a").size();
         for (char32_t c : stem.toUcs4()) {
-            const QString piece = QString::fromUcs4(&c, 1);
+            const QString piece = text::fromCodePoint(c);
             if (QFile::encodeName(shortStem + piece).size() > budget) break;
             shortStem += piece;
         }

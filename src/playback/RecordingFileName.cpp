@@ -1,5 +1,7 @@
 #include "playback/RecordingFileName.h"
 
+#include "common/TextDecoding.h"
+
 #include <QFile>
 
 namespace soramado {
@@ -39,7 +41,7 @@ QString safeFileName(const QString& text, const QString& extension) {
     for (char32_t c : text.toUcs4()) {
         // Leading dots would hide the file, or make "." and "..".
         leading = leading && c == U'.';
-        const QString piece = isForbidden(c) || leading ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        const QString piece = isForbidden(c) || leading ? QStringLiteral("_") : text::fromCodePoint(c);
         const int length = encodedLength(piece);
         if (used + length > budget) break;
         name += piece;

@@ -34,6 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ControlCharacters", "tab\there\nnew\x7f", "tab_here_new_.m4a"},
         // C1 controls go too; the no-break space after them is a character like any other.
         NameCase{"C1ControlCharacters", QStringLiteral("a\u0080b\u009fc\u00a0d"), QStringLiteral("a_b_c\u00a0d.m4a")},
+        // A zero-width no-break space is a character of the title like any other, first or not.
+        NameCase{"ZeroWidthNoBreakSpace", QStringLiteral("\ufeff\u671d\ufeff"),
+                 QStringLiteral("\ufeff\u671d\ufeff.m4a")},
         NameCase{"LeadingDash", "-y -i evil", "./-y -i evil.m4a"},
         NameCase{"LeadingSlash", "/-starts after slash", "_-starts after slash.m4a"},
         // Never hidden, never "." nor "..": leading dots and an empty title become "_".

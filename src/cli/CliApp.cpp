@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "feed/SilentTrafficLog.h"
 #include "feed/StderrTrafficLog.h"
 
 #include <CLI/CLI.hpp>

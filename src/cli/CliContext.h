@@ -41,11 +41,4 @@ struct CliContext {
     TrafficLog* trafficLog = nullptr;
 };
 
-// A log that drops every record: the command line's traffic log without --trace.
-class SilentTrafficLog : public TrafficLog {
-public:
-    void record(const QString&) override {}
-    bool wantsRecords() const override { return false; }
-};
-
 }  // namespace soramado::cli

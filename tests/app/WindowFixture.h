@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Unit1.h"
 #include "feed/FeedClient.h"
+#include "feed/SilentTrafficLog.h"
 
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
@@ -19,11 +20,6 @@
 
 namespace soramado::test {
 
-class DiscardingTrafficLog : public TrafficLog {
-public:
-    void record(const QString&) override {}
-};
-
 // A window built in a temporary working directory, with VLC "installed" at a directory of
 // the test's choosing and an ffmpeg stand-in in a directory of its own.
 class WindowFixture : public ::testing::Test {
@@ -31,7 +27,7 @@ protected:
     QTemporaryDir work;
     QTemporaryDir ffmpegDir;
     RecordingMessageSink messages;
-    DiscardingTrafficLog trafficLog;
+    SilentTrafficLog trafficLog;
     AppState state;
     std::string vlcDir = "/nonexistent-vlc";
     std::string apiBaseUrl = "https://127.0.0.1:9";

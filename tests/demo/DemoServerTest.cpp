@@ -5,6 +5,7 @@
 #include "catalogue/SeriesSearch.h"
 #include "feed/FeedClient.h"
 #include "feed/FeedRequestError.h"
+#include "feed/SilentTrafficLog.h"
 #include "playback/RecordingFileName.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
@@ -22,11 +23,6 @@
 
 namespace soramado::test {
 namespace {
-
-class DiscardingTrafficLog : public TrafficLog {
-public:
-    void record(const QString&) override {}
-};
 
 // One demo catalogue for the whole suite; making its audio is the slow part.
 class DemoServer : public ::testing::Test {
@@ -64,7 +60,7 @@ protected:
 
     static QTemporaryDir* data_;
     static DemoProcess* demo_;
-    DiscardingTrafficLog log_;
+    SilentTrafficLog log_;
 };
 
 QTemporaryDir* DemoServer::data_ = nullptr;

@@ -6,7 +6,7 @@
 #include "app/AppState.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
-#include "feed/TrafficLog.h"
+#include "feed/SilentTrafficLog.h"
 #include "startup/SystemEnvironment.h"
 
 #include <QApplication>
@@ -16,14 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 
-namespace {
-
-class SilentTrafficLog : public soramado::TrafficLog {
-public:
-    void record(const QString&) override {}
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -50,7 +43,7 @@ int main(int argc, char** argv) {
     const int seriesRow = argc > 3 ? std::atoi(argv[3]) : 0;
 
     soramado::StderrMessageSink messages;
-    SilentTrafficLog log;
+    soramado::SilentTrafficLog log;
     soramado::FormEnvironment env(soramado::systemEnvironment());
     env.messages = &messages;
     env.trafficLog = &log;

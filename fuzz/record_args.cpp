@@ -1,9 +1,8 @@
 // The ffmpeg and ffplay argument lists built from a stream address and a title.
+#include "FuzzCheck.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
 #include "playback/ToolArguments.h"
-
-#include "FuzzCheck.h"
 
 using namespace soramado;
 using namespace soramado::fuzz;

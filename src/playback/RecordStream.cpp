@@ -1,8 +1,7 @@
-#include "playback/Recording.h"
-
 #include "common/ChildProcess.h"
 #include "common/TextDecoding.h"
 #include "playback/AudioCheck.h"
+#include "playback/Recording.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
 
@@ -10,16 +9,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace soramado {

@@ -1,5 +1,4 @@
 #include "FeedServerFixture.h"
-
 #include "common/TextDecoding.h"
 #include "feed/FeedRequestError.h"
 #include "loopback/HttpAnswer.h"

@@ -1,12 +1,11 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, through the recording core:
 // good runs put the file in place, bad ones leave what was there byte for byte.
+#include "AudioProbe.h"
+#include "LoopbackHls.h"
 #include "playback/AudioCheck.h"
 #include "playback/Recording.h"
 #include "playback/RecordingFileName.h"
 #include "playback/RecordingThread.h"
-
-#include "AudioProbe.h"
-#include "LoopbackHls.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <atomic>
 #include <cerrno>
@@ -21,7 +21,6 @@
 #include <csignal>
 #include <functional>
 #include <future>
-#include <sys/mount.h>
 
 namespace soramado {
 namespace {

@@ -1,4 +1,4 @@
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include "common/ChildProcess.h"
 #include "common/TextDecoding.h"

@@ -1,7 +1,7 @@
 // The recording core against stand-in ffmpeg scripts that fail in the ways a real run can:
 // whatever happens, a file of the final name keeps its bytes and no temporary file is left.
 #include "playback/AudioCheck.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, through the recording core:
 // good runs put the file in place, bad ones leave what was there byte for byte.
 #include "playback/AudioCheck.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 #include "playback/RecordingFileName.h"
 #include "playback/RecordingThread.h"
 

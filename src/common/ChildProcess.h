@@ -46,6 +46,10 @@ struct ChildResult {
 // and SIGINT, SIGTERM and SIGPIPE at their defaults, whatever this process has set. Returns
 // only once the child has been reaped, so none is left behind, not even on an exception
 // thrown by a callback.
+// The child never outlives this process, however it ends (SIGKILL and a crash included): the
+// kernel sends it SIGKILL when the thread that started it ends. That thread is the one that
+// called runChild and it waits here until the child is gone, so the signal only comes when
+// the whole process (or that thread) has ended. Do not hand the child over to another thread.
 ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 }  // namespace soramado

@@ -170,6 +170,8 @@ struct ChildSetup {
     int outputPipe = -1;
     int errorPipe = -1;
     const char* workDir = nullptr;
+    const int* keepOpen = nullptr;
+    std::size_t keepOpenCount = 0;
     char* const* argv = nullptr;
     // The write end of a close-on-exec pipe that takes the errno value of a failed start.
     int report = -1;
@@ -213,6 +215,8 @@ bool moveTo(int fd, int target) {
     }
     if (setup.outputPipe >= 0 && !moveTo(setup.outputPipe, STDOUT_FILENO)) failInChild(setup, errno);
     if (setup.errorPipe >= 0 && !moveTo(setup.errorPipe, STDERR_FILENO)) failInChild(setup, errno);
+    for (std::size_t i = 0; i < setup.keepOpenCount; ++i)
+        if (::fcntl(setup.keepOpen[i], F_SETFD, 0) != 0) failInChild(setup, errno);
     if (setup.workDir != nullptr && ::chdir(setup.workDir) != 0) failInChild(setup, errno);
     ::sigprocmask(SIG_SETMASK, &setup.noSignals, nullptr);
     // glibc's execvp searches PATH on the stack, without taking a lock.
@@ -249,6 +253,8 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
     setup.outputPipe = output.writeEnd();
     setup.errorPipe = error.writeEnd();
     setup.workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+    setup.keepOpen = options.keepOpen.data();
+    setup.keepOpenCount = options.keepOpen.size();
     setup.argv = args.data();
     setup.report = reportWrite.get();
     sigemptyset(&setup.noSignals);

@@ -24,6 +24,9 @@ struct ChildOptions {
     // ends. Called on the waiting thread.
     std::function<void(std::string_view)> outputLine;
     std::function<void(std::string_view)> errorLine;
+    // Descriptors of this process the child keeps, at the same numbers; every other one
+    // opened close-on-exec stays behind.
+    std::vector<int> keepOpen;
     // The child is killed and reaped once it runs longer than this...
     std::chrono::milliseconds timeLimit = std::chrono::milliseconds::max();
     // ... or once this returns true; it is asked several times a second while waiting.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -187,6 +188,23 @@ TEST(ChildProcess, TheChildStartsWithNoSignalBlocked) {
     const ChildResult result = runChild(shell("kill -TERM $$; exit 0"));
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     EXPECT_EQ(result.exitCode, 143);
+}
+
+TEST(ChildProcess, TheChildKeepsOnlyTheDescriptorsItIsGiven) {
+    const int kept = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(other, 0);
+    std::vector<std::string> lines;
+    ChildOptions options;
+    options.keepOpen = {kept};
+    options.outputLine = [&](std::string_view line) { lines.emplace_back(line); };
+    const std::string script = "for fd in " + std::to_string(kept) + " " + std::to_string(other) +
+                               "; do test -e /proc/self/fd/$fd && echo $fd; done; exit 0";
+    runChild(shell(script), options);
+    ::close(kept);
+    ::close(other);
+    EXPECT_THAT(lines, ::testing::ElementsAre(std::to_string(kept)));
 }
 
 // This process adopts what its children leave behind while the test runs, so that it can

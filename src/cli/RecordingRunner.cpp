@@ -3,7 +3,7 @@
 #include "cli/EpisodeFiling.h"
 #include "cli/ExitCode.h"
 #include "library/Library.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "cli/FailureCause.h"
 #include "common/AppError.h"
 #include "library/Library.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <QDir>
 #include <QFile>

@@ -383,7 +383,7 @@ TEST_F(WatchTest, StopMidRecordingLeavesNoFileAndARetryableRow) {
     const bool started = test::waitFor(
         [&] {
             for (const auto& file : filesInMusic())
-                if (file.find(".part-") != std::string::npos) return true;
+                if (file.find(".soramado-recording-") != std::string::npos) return true;
             return false;
         },
         30s);

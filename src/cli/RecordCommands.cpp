@@ -13,6 +13,7 @@
 #include "library/PrivateFiles.h"
 #include "library/Subscriptions.h"
 #include "library/WatchLock.h"
+#include "playback/RecordingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,8 +108,13 @@ QStringList usableKeywords(CliContext& context, bool& badLine) {
     return keywords;
 }
 
-// What runs that died left: their rows are due again, without a try spent.
-void cleanUpAfterDeadRuns(Library& library) {
+// What runs that died left: their temporary files and folders under the target folder go, and
+// their rows are due again without a try spent. Only a run holding the watch lock may do it.
+void cleanUpAfterDeadRuns(CliContext& context, Library& library, const QString& into) {
+    const QStringList removed = removeAbandonedRecordings(into);
+    if (!removed.isEmpty())
+        context.err << "soramado-cli: removed what an ended run left: "
+                    << removed.join(QStringLiteral(", ")).toStdString() << '\n';
     try {
         library.releaseAbandoned();
     } catch (const AppError& error) {
@@ -155,7 +161,7 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
     LibraryHold hold = holdLibrary(context, !options.dryRun);
     if (!options.dryRun) {
         checkCanRecord(context.settings, into);
-        cleanUpAfterDeadRuns(*hold.library);
+        cleanUpAfterDeadRuns(context, *hold.library, into);
     }
 
     CatalogueSession session(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
@@ -195,7 +201,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     const QString into = targetFolder(context, options.into);
     LibraryHold hold = holdLibrary(context, true);
     checkCanRecord(context.settings, into);
-    cleanUpAfterDeadRuns(*hold.library);
+    cleanUpAfterDeadRuns(context, *hold.library, into);
 
     CatalogueSession session(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
     std::vector<SeriesRow> candidates;

@@ -3,7 +3,7 @@
 #include "cli/CatalogueQueries.h"
 #include "cli/CliContext.h"
 #include "cli/ProgressBoard.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <QString>
 

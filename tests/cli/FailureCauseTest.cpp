@@ -50,6 +50,8 @@ const CauseCase kCauses[] = {
     {"Stopped", Status::Stopped, "stopped", false, false, FailureCause::Interrupted},
 };
 
+void PrintTo(const CauseCase& c, std::ostream* out) { *out << c.name; }
+
 class FailureCauses : public ::testing::TestWithParam<CauseCase> {};
 
 TEST_P(FailureCauses, AreTheEpisodesOnlyWhenItsStreamIsAtFault) {
@@ -90,6 +92,8 @@ const OutageCase kOutages[] = {
      false},
     {"NoTry", {}, false},
 };
+
+void PrintTo(const OutageCase& c, std::ostream* out) { *out << c.name; }
 
 class Outages : public ::testing::TestWithParam<OutageCase> {};
 

@@ -49,7 +49,8 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         SCOPED_TRACE(signal);
         QProcess process;
         start(process, {"watch", "--quiet"});
-        EXPECT_TRUE(test::waitFor([&] { return anyFileNamed("/.soramado-recording-"); }, 30s)) << "no recording started";
+        EXPECT_TRUE(test::waitFor([&] { return anyFileNamed("/.soramado-recording-"); }, 30s))
+            << "no recording started";
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -28,6 +28,33 @@ using namespace std::chrono_literals;
 const std::string kEikaiwa10 = "ラジオ英会話 第10回";
 const std::string kEikaiwa9 = "ラジオ英会話 第9回";
 
+// A stand-in for a tool that a test lets go on at the moment it chooses: it says that it started,
+// waits (30 s at most) to be let go, then runs `then`, a line of shell.
+class GatedTool {
+public:
+    GatedTool(const QString& name, const QString& then) : path_(dir_.filePath(name)) {
+        QFile script(path_);
+        if (!script.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path_.toStdString());
+        script.write(("#!/bin/sh\ntouch '" + started() + "'\ni=0\nwhile [ ! -e '" + go() +
+                      "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\n" + then + "\n")
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString& path() const { return path_; }
+    bool waitStarted() const {
+        return test::waitFor([&] { return QFile::exists(started()); }, 30s);
+    }
+    void letGo() const { QFile(go()).open(QIODevice::WriteOnly); }
+
+private:
+    QString started() const { return dir_.filePath("started"); }
+    QString go() const { return dir_.filePath("go"); }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
+
 class WatchTest : public CliFixture {
 protected:
     void SetUp() override {
@@ -271,25 +298,15 @@ TEST_F(WatchTest, AStopWhileTheFileIsCheckedLeavesTheEpisodeDueWithoutATry) {
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
     // An ffprobe that says when the check begins, then is ended as Ctrl+C ends a terminal's
     // whole process group.
-    QTemporaryDir tools;
-    const QString marker = tools.filePath("checking");
-    const QString go = tools.filePath("go");
-    const QString probe = tools.filePath("ffprobe");
-    QFile script(probe);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\ntouch '" + marker + "'\ni=0\nwhile [ ! -e '" + go +
-                  "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\nexit 130\n")
-                     .toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const GatedTool probe("ffprobe", "exit 130");
 
     auto s = settings();
-    s.ffprobePath = probe;
+    s.ffprobePath = probe.path();
     std::atomic_bool stop{false};
     auto run = std::async(std::launch::async, [&] { return cliWith(s, {"watch"}, &stop); });
-    EXPECT_TRUE(test::waitFor([&] { return QFile::exists(marker); }, 30s)) << "the check never began";
+    EXPECT_TRUE(probe.waitStarted()) << "the check never began";
     stop.store(true);
-    QFile(go).open(QIODevice::WriteOnly);
+    probe.letGo();
     ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
     const CliResult stopped = run.get();
     EXPECT_EQ(stopped.code, 4);
@@ -320,24 +337,15 @@ TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) 
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
     // An ffmpeg that waits, once the run has marked the episode, until another process holds
     // the library's write lock, then records as ffmpeg does.
-    QTemporaryDir tools;
-    const QString marker = tools.filePath("started");
-    const QString go = tools.filePath("go");
-    QFile script(tools.filePath("ffmpeg"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\ntouch '" + marker + "'\ni=0\nwhile [ ! -e '" + go +
-                  "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\nexec /usr/bin/ffmpeg \"$@\"\n")
-                     .toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const GatedTool ffmpeg("ffmpeg", "exec /usr/bin/ffmpeg \"$@\"");
     auto s = settings();
-    s.ffmpegPath = script.fileName();
+    s.ffmpegPath = ffmpeg.path();
 
     auto run = std::async(std::launch::async, [&] { return cliWith(s, {"watch"}); });
-    ASSERT_TRUE(test::waitFor([&] { return QFile::exists(marker); }, 30s));
+    ASSERT_TRUE(ffmpeg.waitStarted());
     HolderProcess holder(HolderProcess::What::WriteTransaction, libraryPath());
     ASSERT_TRUE(holder.holding()) << holder.output().toStdString();
-    QFile(go).open(QIODevice::WriteOnly);
+    ffmpeg.letGo();
     ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
     const CliResult blocked = run.get();
     const std::string file = (musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a").toStdString();

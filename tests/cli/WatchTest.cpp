@@ -102,6 +102,18 @@ protected:
         return QJsonDocument::fromJson(probe.readAllStandardOutput())["format"]["tags"].toObject();
     }
 
+    // A run told to stop: code 4, nothing kept, the episode due again with no try counted.
+    void expectStoppedWithoutATry(std::future<CliResult>& run, const std::string& title) const {
+        ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+        const CliResult stopped = run.get();
+        EXPECT_EQ(stopped.code, 4);
+        EXPECT_THAT(stopped.err, HasSubstr("stopped"));
+        EXPECT_TRUE(filesInMusic().empty());
+        const QJsonObject entry = entryFor(historyJson(), title);
+        EXPECT_EQ(entry["state"].toString(), "pending");
+        EXPECT_EQ(entry["attempts"].toInt(), 0);
+    }
+
     int seriesRequests() const {
         int count = 0;
         for (const auto& target : catalogue->apiTargets())
@@ -307,14 +319,7 @@ TEST_F(WatchTest, AStopWhileTheFileIsCheckedLeavesTheEpisodeDueWithoutATry) {
     EXPECT_TRUE(probe.waitStarted()) << "the check never began";
     stop.store(true);
     probe.letGo();
-    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
-    const CliResult stopped = run.get();
-    EXPECT_EQ(stopped.code, 4);
-    EXPECT_THAT(stopped.err, HasSubstr("stopped"));
-    EXPECT_TRUE(filesInMusic().empty());
-    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
-    EXPECT_EQ(entry["state"].toString(), "pending");
-    EXPECT_EQ(entry["attempts"].toInt(), 0);
+    expectStoppedWithoutATry(run, kEikaiwa10);
 }
 
 TEST_F(WatchTest, ALibraryMovedAsideIsFilledFromTheFilesAndNothingIsRecordedTwice) {
@@ -397,14 +402,7 @@ TEST_F(WatchTest, StopMidRecordingLeavesNoFileAndARetryableRow) {
         30s);
     EXPECT_TRUE(started) << "no temporary file appeared";
     stop.store(true);
-    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
-    const CliResult stopped = run.get();
-    EXPECT_EQ(stopped.code, 4);
-    EXPECT_THAT(stopped.err, HasSubstr("stopped"));
-    EXPECT_TRUE(filesInMusic().empty());
-    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
-    EXPECT_EQ(entry["state"].toString(), "pending");
-    EXPECT_EQ(entry["attempts"].toInt(), 0);
+    expectStoppedWithoutATry(run, kEikaiwa10);
 
     catalogue->setSegmentDelay(0ms);
     EXPECT_EQ(cli({"watch"}).code, 0);

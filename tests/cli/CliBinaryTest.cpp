@@ -58,7 +58,7 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         EXPECT_FALSE(anyFileNamed(".m4a"));
         const CliResult history = cli({"history"});
         EXPECT_THAT(history.out, HasSubstr("pending\t"));
-        EXPECT_THAT(history.out, HasSubstr("0/3 attempts"));
+        EXPECT_THAT(history.out, HasSubstr("\t0 tries"));
     }
 }
 

@@ -105,7 +105,7 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
     LibraryHold hold = holdLibrary(context, !options.dryRun);
     if (!options.dryRun) checkCanRecord(context.settings, into);
 
-    CatalogueSession session(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
+    CatalogueSession session(context.settings, *context.trafficLog);
     WatchPlan plan;
     try {
         plan = planWatch(session, *hold.library, keywords, !options.dryRun);
@@ -133,7 +133,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     LibraryHold hold = holdLibrary(context, true);
     checkCanRecord(context.settings, into);
 
-    CatalogueSession session(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
+    CatalogueSession session(context.settings, *context.trafficLog);
     std::vector<SeriesRow> candidates;
     if (series) candidates.push_back(seriesWithIds(session, series->siteId, series->cornerSiteId));
     else candidates = findSeries(session, QStringLiteral("(?s)."));

@@ -13,7 +13,7 @@ namespace soramado::cli {
 WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringList& keywords, bool noteSeen) {
     WatchPlan plan;
     SeriesSearchResult found = searchSeriesMatchingAny(session.newArrivals(), keywords);
-    if (found.error) throw CliFailure(ExitCode::FeedFailure, found.error->message());
+    if (found.error) failWalk(*found.error, QString(), session.newArrivalsUrl());
     std::vector<SeriesRow>& rows = found.rows;
     // The feed may list a series under several corners; it is fetched once.
     std::set<std::pair<QString, QString>> seenSeries;

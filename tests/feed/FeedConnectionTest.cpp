@@ -26,7 +26,7 @@ std::string kindOf(FeedClient& client, const std::string& url) {
     try {
         client.FetchFeedText(url);
     } catch (const FeedRequestError& error) {
-        return error.kind();
+        return error.kindName();
     }
     return "no error";
 }

@@ -52,15 +52,23 @@ void LoopbackHls::removeSegmentsFrom(int index) const {
 
 void LoopbackHls::stallSegmentsFrom(int index) {
     auto files = loopback::serveDirectory(QFile::encodeName(stream_.directory()).toStdString());
-    server_.setHandler([files, index](const loopback::Request& request, loopback::Connection& connection) {
-        if (segmentIndex(request.target) >= index) {
-            connection.pause(std::chrono::seconds(120));
-            connection.close();
-            return;
-        }
-        files(request, connection);
-    });
+    resumed_->store(false);
+    server_.setHandler(
+        [files, index, resumed = resumed_](const loopback::Request& request, loopback::Connection& connection) {
+            if (segmentIndex(request.target) >= index) {
+                // At most two minutes; pause() is false once the server stops.
+                for (int waited = 0; !resumed->load(); ++waited) {
+                    if (waited == 2400 || !connection.pause(std::chrono::milliseconds(50))) {
+                        connection.close();
+                        return;
+                    }
+                }
+            }
+            files(request, connection);
+        });
 }
+
+void LoopbackHls::resumeSegments() { resumed_->store(true); }
 
 int LoopbackHls::segmentRequests() const { return countRequests(server_.requests(), ".ts"); }
 

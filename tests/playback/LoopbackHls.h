@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace soramado::test {
 
@@ -21,13 +23,16 @@ public:
     int playlistRequests() const;
     // From segment `index` on (counting from 0), segments are gone: 404.
     void removeSegmentsFrom(int index) const;
-    // From segment `index` on, requests get no answer until the server goes.
+    // From segment `index` on, requests get no answer until resumeSegments() or the server goes.
     void stallSegmentsFrom(int index);
+    // Stalled requests, and those that come later, are answered again.
+    void resumeSegments();
     int segmentRequests() const;
 
 private:
     HlsFixture stream_;
     loopback::LoopbackServer server_;
+    std::shared_ptr<std::atomic_bool> resumed_ = std::make_shared<std::atomic_bool>(false);
 };
 
 // Polls `condition` every 50 ms until it holds or `limit` has passed; true when it held.

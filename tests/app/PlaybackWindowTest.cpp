@@ -306,13 +306,7 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
 TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
     LoopbackHls stream(4, 2);
     CatalogueServer api;
-    api.setBody(CatalogueServer::kNewArrivalsPath,
-                R"({"corners":[{"id":1,"title":"Evening Tone","a":"","b":"","c":"","d":"","s":"T1","c2":"09"}]})");
-    api.setBody(
-        CatalogueServer::seriesTarget("T1", "09"),
-        R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
-            stream.playlistUrl().toStdString() +
-            R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00"}]})");
+    api.setOneEpisode(stream.playlistUrl().toStdString(), 4);
     apiBaseUrl = api.baseUrl();
     caFile = api.caFile();
     ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));

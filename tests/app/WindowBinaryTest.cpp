@@ -126,13 +126,7 @@ TEST_F(WindowBinary, SigtermDuringARecordingStopsItAndLeavesTheFolderAsItWas) {
     LoopbackHls stream(8, 2);
     stream.stallSegmentsFrom(1);
     CatalogueServer api;
-    api.setBody(CatalogueServer::kNewArrivalsPath,
-                R"({"corners":[{"id":1,"title":"Evening Tone","a":"","b":"","c":"","d":"","s":"T1","c2":"09"}]})");
-    api.setBody(
-        CatalogueServer::seriesTarget("T1", "09"),
-        R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
-            stream.playlistUrl().toStdString() +
-            R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:08+09:00"}]})");
+    api.setOneEpisode(stream.playlistUrl().toStdString(), 8);
     const QString work = path("work");
     for (const auto& [name, bytes] :
          {std::pair{"keys.txt", "Tone\n"}, {"Evening Tone_ 440_Hz.m4a", "an earlier one"}}) {

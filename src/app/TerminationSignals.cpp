@@ -1,10 +1,10 @@
 #include "app/TerminationSignals.h"
 
 #include <QSocketNotifier>
-
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace soramado {
 

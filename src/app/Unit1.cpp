@@ -1,7 +1,5 @@
 #include "app/Unit1.h"
 
-#include "ui_Unit1.h"
-
 #include "app/AppState.h"
 #include "app/ClassicPalette.h"
 #include "app/HandlerGuard.h"
@@ -24,6 +22,7 @@
 #include "playback/ToolRun.h"
 #include "playback/VlcPlayer.h"
 #include "startup/Startup.h"
+#include "ui_Unit1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyledItemDelegate>
+
 #include <algorithm>
 #include <unordered_map>
 

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <QWidget>
+
 #include <cstddef>
 #include <memory>
 #include <optional>

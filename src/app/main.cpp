@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QStyleFactory>
+
 #include <algorithm>
 #include <cstdio>
 

@@ -1,5 +1,4 @@
 #include "cli/CliContext.h"
-
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "library/XdgPaths.h"
@@ -39,6 +38,8 @@ CliSettings CliSettings::fromEnvironment() {
     settings.subscriptionsPath = Subscriptions::defaultPath();
     settings.libraryPath = Library::defaultPath();
     settings.musicDir = xdg::musicDir() + QStringLiteral("/soramado");
+    if (const QString now = qEnvironmentVariable("SORAMADO_TEST_NOW"); !now.isEmpty())
+        settings.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     return settings;
 }
 

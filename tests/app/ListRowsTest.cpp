@@ -1,10 +1,9 @@
 // The two lists as a reader meets them: every row of the demo catalogue readable to its end,
 // one font for the Latin letters, digits and spaces of every row, and a frame at every scale.
-#include "democatalogue/DemoCatalogue.h"
-
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "WindowFixture.h"
+#include "democatalogue/DemoCatalogue.h"
 
 #include <QImage>
 #include <QListWidget>

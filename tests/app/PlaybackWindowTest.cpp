@@ -1,6 +1,4 @@
 // Starting an episode from the window in each mode, "Stop" and the countdown.
-#include "playback/VlcPlayer.h"
-
 #include "ArgvDumpRun.h"
 #include "CatalogueServer.h"
 #include "ListClicks.h"
@@ -8,9 +6,9 @@
 #include "ProcessTable.h"
 #include "StubVlcDirectory.h"
 #include "WindowFixture.h"
-
 #include "app/ActivityIndicator.h"
 #include "app/QtMessageSink.h"
+#include "playback/VlcPlayer.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -116,15 +115,17 @@ protected:
             std::chrono::seconds(60)));
     }
 
-    // ffmpegs writing into the working directory, as seen from outside.
-    int ffmpegsRunning() const { return int(processesMentioning(QFile::encodeName(work.path())).size()); }
+    // ffmpegs reading `stream` (its address names a port of its own), as seen from outside.
+    static int ffmpegsRunning(const LoopbackHls& stream) {
+        return int(processesMentioning(stream.playlistUrl().toUtf8()).size());
+    }
     // Starts the rows in Record mode and waits until their ffmpegs are held at `stream`'s
     // stalled segment.
     void recordHeldAt(const LoopbackHls& stream, const std::vector<int>& rows) {
         control<QRadioButton>("RadioButton3")->click();
         for (const int row : rows) doubleClickRow(control<QListWidget>("ListBox1"), row);
         const int count = int(rows.size());
-        ASSERT_TRUE(waitFor([&] { return ffmpegsRunning() == count && stream.segmentRequests() > count; },
+        ASSERT_TRUE(waitFor([&] { return ffmpegsRunning(stream) == count && stream.segmentRequests() > count; },
                             std::chrono::seconds(30)));
     }
     QByteArray workFile(const QString& name) const {
@@ -161,7 +162,8 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
                                "-i",
                                "http://127.0.0.1:9/a%20b.m3u8",
                                "-loglevel",
-                               "level+warning",
+                               "level+info",
+                               "-nostats",
                                "-vn",
                                "-bsf",
                                "aac_adtstoasc",
@@ -172,12 +174,12 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
                                "A _live__ 1_2.m4a"};
     EXPECT_EQ(state.RecordArgs, expected);
     waitUntilRecordingEnds();
-    // The same line, with a temporary file of the working directory as the output.
+    // The same line, with a file in a private folder of the working directory as the output,
+    // reached through the folder's descriptor.
     const QStringList args = dump.args();
     ASSERT_EQ(args.size(), expected.size());
     EXPECT_EQ(args.mid(0, args.size() - 1), expected.mid(0, expected.size() - 1));
-    EXPECT_EQ(QFileInfo(args.last()).absolutePath(), QDir(work.path()).absolutePath());
-    EXPECT_TRUE(args.last().endsWith(".m4a") && args.last().contains("/A _live__ 1_2.part-"))
+    EXPECT_TRUE(QRegularExpression("^/proc/self/fd/[0-9]+/recording\\.m4a$").match(args.last()).hasMatch())
         << args.last().toStdString();
     EXPECT_TRUE(dump.stdinWasDevNull());
     EXPECT_EQ(QFileInfo(dump.workingDirectory()).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());
@@ -464,7 +466,7 @@ TEST_F(PlaybackWindow, ClosingDuringARecordingAsksAndYesStopsItWithoutATrace) {
     EXPECT_EQ(box.parent, window.get());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->recordingsInProgress(), 0u);
-    EXPECT_EQ(ffmpegsRunning(), 0);
+    EXPECT_EQ(ffmpegsRunning(stream), 0);
     EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"T.m4a"});
     EXPECT_EQ(workFile("T.m4a"), "an earlier recording");

@@ -148,13 +148,14 @@ TEST_F(WindowBinary, SigtermDuringARecordingStopsItAndLeavesTheFolderAsItWas) {
     click(window, 150, 90, 2);
     click(window, 790, 366);
     click(window, 150, 361, 2);
-    const QByteArray workPath = QFile::encodeName(work);
+    // ffmpeg is found by the stream it reads: the address names a port of this test's own.
+    const QByteArray streamUrl = stream.playlistUrl().toUtf8();
     ASSERT_TRUE(
-        waitFor([&] { return processesMentioning(workPath).size() == 1 && stream.segmentRequests() >= 2; }, 60s))
+        waitFor([&] { return processesMentioning(streamUrl).size() == 1 && stream.segmentRequests() >= 2; }, 60s))
         << app.readAllStandardError().toStdString();
 
     EXPECT_TRUE(terminate()) << app.readAllStandardError().toStdString();
-    EXPECT_TRUE(processesMentioning(workPath).isEmpty()) << "ffmpeg outlived the window";
+    EXPECT_TRUE(processesMentioning(streamUrl).isEmpty()) << "ffmpeg outlived the window";
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Evening Tone_ 440_Hz.m4a", "keys.txt"}));
     QFile earlier(QDir(work).filePath("Evening Tone_ 440_Hz.m4a"));

@@ -1,10 +1,9 @@
 // Recordings that an owner starts, stops and waits for: real ffmpeg on HLS served from
 // 127.0.0.1, held mid-stream by a server that stops answering after the first segment.
-#include "playback/RecordingFileName.h"
-#include "playback/RecordingJobs.h"
-
 #include "LoopbackHls.h"
 #include "ProcessTable.h"
+#include "playback/RecordingFileName.h"
+#include "playback/RecordingJobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,8 +80,8 @@ protected:
     QStringList entries() const {
         return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    // ffmpegs writing into the folder, as seen from outside.
-    int ffmpegsRunning() const { return int(processesMentioning(QFile::encodeName(folder.path())).size()); }
+    // ffmpegs reading this test's stream (its address names a port of its own), seen from outside.
+    int ffmpegsRunning() const { return int(processesMentioning(hls.playlistUrl().toUtf8()).size()); }
     // True once `count` ffmpegs are held at the stalled segment with their temporary files made.
     bool waitUntilRecording(int count) const {
         return waitFor([&] { return ffmpegsRunning() == count && hls.segmentRequests() >= count + 1; }, 30s);
@@ -100,7 +99,7 @@ TEST_F(RecordingJobsTest, StopAllEndsFfmpegAndLeavesTheFolderAsItWas) {
     jobs.start(request("T"), reports.callbacksFor("T"));
     ASSERT_TRUE(waitUntilRecording(1));
     EXPECT_EQ(jobs.unfinished(), 1u);
-    ASSERT_EQ(entries().size(), 2) << entries().join(", ").toStdString();  // the temporary file too
+    ASSERT_EQ(entries().size(), 2) << entries().join(", ").toStdString();  // ffmpeg's private folder too
 
     jobs.stopAll();
     jobs.wait();

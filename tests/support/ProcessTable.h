@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-
 #include <unistd.h>
 
 namespace soramado::test {

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QStyleFactory>
 #include <QTimer>
+
 #include <cstdio>
 
 namespace {}  // namespace

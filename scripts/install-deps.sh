@@ -20,7 +20,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev clang-format-14 shellcheck
   desktop-file-utils appstream dpkg-dev file procps lintian x11-utils
   systemd
-  at-spi2-core dbus-daemon python3-pyatspi xdotool
+  at-spi2-core dbus-daemon dbus-x11 python3-pyatspi xdotool
 )
 
 mode=${1:-run}

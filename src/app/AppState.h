@@ -48,8 +48,13 @@ struct AppState {
 
     QString FfmpegPath = QStringLiteral("/usr/bin/ffmpeg");
     QString FfplayPath = QStringLiteral("/usr/bin/ffplay");
-    QStringList FfplayArgs{QStringLiteral("-loglevel"), QStringLiteral("quiet")};
+    // Errors only: what ffplay says when it cannot play a stream is read and shown.
+    QStringList FfplayArgs{QStringLiteral("-loglevel"), QStringLiteral("error")};
+    // The recording line as the window design shows it; a recording runs it with a temporary
+    // file in place of the name. Kept because the design's state names it.
     QStringList RecordArgs;
+    // Whether start-up found ffmpeg; the design's state names it, and it is what disabled
+    // "Record" and "ffplay".
     bool FfmpegMissing = true;
 };
 

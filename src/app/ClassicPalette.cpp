@@ -8,8 +8,10 @@ QPalette classicWindowsPalette() {
     const QColor window(0xFF, 0xFF, 0xFF);    // COLOR_WINDOW: lists and edit fields
     const QColor grayText(0x6D, 0x6D, 0x6D);  // COLOR_GRAYTEXT
     // COLOR_HIGHLIGHT is #0078D7; white on it comes to 4.499:1, just short of the 4.5:1 that
-    // legible text needs, so the selection is one step darker.
-    const QColor highlight(0x00, 0x77, 0xD7);
+    // legible text needs, and Fusion paints a focused list's selection as a gradient lighter
+    // than the colour it is given (#0077D7 came out as #1985DC, 3.87:1). From this one the
+    // lightest painted pixel is #006CC5: 5.3:1.
+    const QColor highlight(0x00, 0x69, 0xC0);
     const QColor highlightText(0xFF, 0xFF, 0xFF);
 
     QPalette palette;

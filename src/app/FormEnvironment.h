@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogue/KeywordMatcher.h"
+#include "playback/ToolArguments.h"
 #include "startup/SystemEnvironment.h"
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -27,6 +29,8 @@ struct FormEnvironment : SystemEnvironment {
     std::function<void()> requestQuit;
     // Tells the desktop that a recording has ended; none: nobody is told.
     RecordingNotifier* notifier = nullptr;
+    // How long ffplay and ffmpeg wait on a stream that stopped answering.
+    std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
 };
 
 }  // namespace soramado

@@ -1,16 +1,30 @@
 #include "app/QtMessageSink.h"
 
+#include "app/Unit1.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace soramado {
 
-void QtMessageSink::showMessage(const QString& text) {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
+namespace {
+
+// Feed text reaches these boxes (titles, server answers): it is shown as it stands, never as
+// markup that could load an image or open a link.
+void showBox(QMessageBox::Icon icon, const QString& text) {
+    QWidget* owner = Form1 != nullptr && Form1->isVisible() ? Form1 : QApplication::activeWindow();
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    // A box that comes while the user works elsewhere (a recording that failed) marks the
+    // window as wanting attention instead of taking the focus.
+    if (owner != nullptr) QApplication::alert(owner);
+    box.exec();
 }
 
-void QtMessageSink::showError(const QString& text) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
-}
+}  // namespace
+
+void QtMessageSink::showMessage(const QString& text) { showBox(QMessageBox::Information, text); }
+
+void QtMessageSink::showError(const QString& text) { showBox(QMessageBox::Critical, text); }
 
 }  // namespace soramado

@@ -4,8 +4,9 @@
 
 namespace soramado {
 
-// Modal boxes over the active window: an information box with one OK button for messages,
-// a critical box titled with the application's name for the error report.
+// Modal boxes over the main window (over the active window before it is shown), in plain
+// text: an information box with one OK button for messages, a critical box titled with the
+// application's name for the error report.
 class QtMessageSink : public MessageSink {
 public:
     void showMessage(const QString& text) override;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ClassicPalette.h"
 #include "app/HandlerGuard.h"
+#include "app/ListFrame.h"
 #include "app/ScreenReaderSupport.h"
 #include "catalogue/ApiEndpoints.h"
 #include "catalogue/EpisodeList.h"
@@ -23,12 +24,16 @@
 #include "startup/Startup.h"
 #include "ui_Unit1.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace soramado {
 
@@ -40,16 +45,52 @@ const QString kVlcMissingMessage = QStringLiteral(
     "このプログラムはVLCPlayer 64bit版がインストールされていることが動作のために必要です。"
     "インストール後に起動してください");
 
-// List rows keep the fixed height of the original lists, whatever the font's metrics.
+// List rows keep the fixed height of the original lists, whatever the font's metrics, and
+// are as wide as the widest row, so that a list scrolls to the end of its longest one. The
+// lists lay their rows out as uniform, asking for one row's size only: shaping 20,000 series
+// titles one by one would take most of a second. The widest row is found from the advances
+// of its characters instead, each measured once, which never comes out narrower than the
+// shaped text by more than the margin added.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
 public:
     FixedRowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+        const QSize own = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics metrics(option.font);
+        if (option.font != measuredWith_) {
+            advances_.clear();
+            measuredWith_ = option.font;
+        }
+        const QString text = index.data().toString();
+        int widest = 0;
+        const QAbstractItemModel* model = index.model();
+        for (int row = 0, rows = model->rowCount(index.parent()); row < rows; ++row)
+            widest = std::max(
+                widest, estimatedAdvance(metrics, model->index(row, index.column(), index.parent()).data().toString()));
+        // Kerning and shaping may make a text a little wider than its characters' sum.
+        widest += metrics.averageCharWidth();
+        return {std::max(own.width(), own.width() - metrics.horizontalAdvance(text) + widest), height_};
     }
 
 private:
+    int estimatedAdvance(const QFontMetrics& metrics, const QString& text) const {
+        int sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+            auto found = advances_.find(code);
+            if (found == advances_.end())
+                found = advances_.emplace(code, metrics.horizontalAdvance(text.mid(i, pair ? 2 : 1))).first;
+            sum += found->second;
+            if (pair) ++i;
+        }
+        return sum;
+    }
+
     int height_;
+    // Advances by character, for the font they were measured with.
+    mutable std::unordered_map<char32_t, int> advances_;
+    mutable QFont measuredWith_;
 };
 
 template <typename T>
@@ -82,7 +123,21 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
 
     for (QLabel* label : {ui->Label2, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label8, ui->Label9})
         label->adjustSize();
-    for (QListWidget* list : {ui->ListBox1, ui->ListBox2}) list->setItemDelegate(new FixedRowHeightDelegate(19, list));
+    for (QListWidget* list : {ui->ListBox1, ui->ListBox2}) {
+        list->setItemDelegate(new FixedRowHeightDelegate(19, list));
+        new ListFrame(list);
+    }
+    // Digits and spaces take the font of the script run before them: without Tahoma, a run of
+    // kana resolves to the CJK font, and the air dates of some rows would come out narrower
+    // than those of the others. A list that names a Latin font next keeps Latin letters,
+    // digits and spaces in one font in every row.
+    for (QWidget* rows : std::initializer_list<QWidget*>{ui->ListBox1, ui->ListBox2, ui->ComboBox1}) {
+        QFont font = rows->font();
+        font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK JP")});
+        rows->setFont(font);
+    }
+    // Feed text never reaches a label as markup.
+    for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     // Bold red on silver; the disabled colours stay the window's, so a greyed button looks greyed.
     QPalette recordPalette = ui->RadioButton3->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -296,6 +351,7 @@ void TForm1::startRecording() {
     request.directory = QDir::currentPath();
     request.fileName = recordingFileName(state_.CurrentTitle);
     request.tags = {{QStringLiteral("title"), state_.CurrentTitle}};
+    request.ioTimeout = env_.streamIoTimeout;
 
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.
@@ -319,13 +375,15 @@ void TForm1::startRecording() {
             },
             Qt::QueuedConnection);
     };
-    StartRecordingThread(std::move(request), std::move(callbacks));
+    StartRecordingThread(recordings_, std::move(request), std::move(callbacks));
 }
 
 void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcome) {
     setCaption(ui->Label9, QString());
     ui->ActivityIndicator1->setAnimate(false);
     ui->ActivityIndicator1->setVisible(false);
+    // Only a quit stops a recording, and the user asked for it.
+    if (outcome.status == RecordingOutcome::Status::Stopped) return;
     const bool recorded = outcome.status == RecordingOutcome::Status::Recorded;
     announceRecordingEnd({recorded, outcome.filePath, outcome.reason});
     if (!recorded) env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
@@ -335,9 +393,44 @@ void TForm1::announceRecordingEnd(const RecordingEnd& end) {
     if (env_.notifier) env_.notifier->recordingEnded(end);
 }
 
+void TForm1::stopRecordings() {
+    recordings_.stopAll();
+    recordings_.wait();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    const std::size_t running = recordings_.unfinished();
+    if (running > 0) {
+        const auto question = stopRecordingsQuestion(this, running);
+        if (question->exec() != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        stopRecordings();
+    }
+    event->accept();
+}
+
+std::unique_ptr<QMessageBox> stopRecordingsQuestion(QWidget* parent, std::size_t running) {
+    auto box =
+        std::make_unique<QMessageBox>(QMessageBox::Question, QApplication::applicationDisplayName(),
+                                      QStringLiteral("%1 recording(s) in progress. Stop them and quit?").arg(running),
+                                      QMessageBox::Yes | QMessageBox::No, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
 void TForm1::startFfplay() {
-    if (!RunToolShown(state_.FfplayPath, ffplayArgs(state_.FfplayArgs, state_.CurrentUrl)))
+    QString error;
+    if (!RunToolShown(state_.FfplayPath, ffplayArgs(state_.FfplayArgs, state_.CurrentUrl, env_.streamIoTimeout),
+                      &error)) {
         env_.messages->showMessage(QStringLiteral("exec error"));
+        return;
+    }
+    // ffplay gives up on a stream it cannot open with 0; only what it wrote tells.
+    if (!error.isEmpty()) env_.messages->showMessage(playFailedMessage(state_.CurrentTitle, error));
 }
 
 void TForm1::startVlc() {

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "app/FormEnvironment.h"
+#include "playback/RecordingJobs.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QCloseEvent;
 class QLabel;
 class QListWidget;
+class QMessageBox;
 
 namespace Ui {
 class TForm1;
@@ -25,7 +29,6 @@ class FeedText;
 struct SeriesRow;
 struct EpisodeRow;
 struct RecordingEnd;
-struct RecordingOutcome;
 
 // The main window. Its handlers read the controls, hand the values to the catalogue and
 // playback code, and write the results back; they may throw, and the connections made in
@@ -46,6 +49,16 @@ public:
     void Timer1Timer();
 
     QTimer* timer() { return &Timer1; }
+
+    // Recordings started from this window that have not ended yet.
+    std::size_t recordingsInProgress() const { return recordings_.unfinished(); }
+    // Ends every recording as a failed one ends (ffmpeg ended, temporary files removed) and
+    // returns once they have all ended. For a quit that asks nobody: a signal, the session's end.
+    void stopRecordings();
+
+protected:
+    // With recordings running, closing asks first; the default answer keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CheckVlcInstalled();
@@ -73,9 +86,16 @@ private:
     // The bar's maximum as the countdown reads it; the bar itself never gets 0, which Qt
     // would draw as a busy indicator.
     int progressMax_ = 100;
+    // Last, so that it goes first: the recordings are stopped and joined while the window is whole.
+    RecordingJobs recordings_;
 };
 
-// The one main window of the process, set as soon as its construction begins.
+// The question asked before a window with `running` recordings closes; Yes stops them.
+// No, the default, keeps the window open.
+std::unique_ptr<QMessageBox> stopRecordingsQuestion(QWidget* parent, std::size_t running);
+
+// The one main window of the process, set as soon as its construction begins. The message
+// boxes take it as their parent.
 extern TForm1* Form1;
 
 // The row the user chose in a single-selection list, or -1.

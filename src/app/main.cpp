@@ -1,8 +1,10 @@
 #include "app/AppState.h"
+#include "app/ApplicationIcon.h"
 #include "app/ClassicPalette.h"
 #include "app/HandlerGuard.h"
 #include "app/QtMessageSink.h"
 #include "app/StderrMessageSink.h"
+#include "app/TerminationSignals.h"
 #include "app/Unit1.h"
 #include "desktop/DbusNotifier.h"
 #include "feed/StderrTrafficLog.h"
@@ -10,6 +12,7 @@
 #include "startup/WindowCommandLine.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -42,6 +45,17 @@ bool hasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Qt (its accessibility bridge included) finds the session bus through DBUS_SESSION_BUS_ADDRESS;
+// without it, libdbus would start a bus of its own through X11 ("autolaunch") and leave it
+// running after the window has gone. The per-user bus is taken when there is one; otherwise
+// an address that can never exist (/dev/null is no directory) turns the bus off.
+void keepToTheSessionBusThatIs() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+    QString address = soramado::sessionBusAddress();
+    if (address.isEmpty()) address = QStringLiteral("unix:path=/dev/null/soramado-no-session-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,14 +74,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    keepToTheSessionBusThatIs();
+
     soramado::QtMessageSink boxes;
     soramado::StderrMessageSink lines;
     const bool unattended = qgetenv("SORAMADO_MESSAGES") == "stderr";
     soramado::MessageSink& messages = unattended ? static_cast<soramado::MessageSink&>(lines) : boxes;
     GuardedApplication app(argc, argv, messages);
+    // No display name: Qt would add it to the caption, which is the window's own text alone.
+    // Boxes are titled with the application's name.
     QApplication::setApplicationName(QStringLiteral("soramado"));
-    QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
     QApplication::setDesktopFileName(QStringLiteral("soramado"));
+    QApplication::setWindowIcon(soramado::applicationIcon());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Message boxes and pop-ups in the window's colours too, whatever the desktop theme.
     QApplication::setPalette(soramado::classicWindowsPalette());
@@ -86,11 +104,22 @@ int main(int argc, char** argv) {
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     soramado::DbusNotifier notifier(soramado::sessionBusAddress());
     environment.notifier = &notifier;
+    soramado::TerminationSignals termination;
 
     // Nothing is kept between runs: the state starts from its initial values every time.
     soramado::AppState state;
     try {
         soramado::TForm1 window(state, environment);
+        // A quit that cannot ask (a signal, the end of the desktop session) stops the
+        // recordings as a failed one ends, and waits for them: no ffmpeg and no temporary
+        // file outlives the window.
+        QObject::connect(&termination, &soramado::TerminationSignals::received, &window, [&window] {
+            window.stopRecordings();
+            QApplication::quit();
+        });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                         [&window](QSessionManager&) { window.stopRecordings(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.stopRecordings(); });
         window.show();
         QApplication::exec();
     } catch (...) {

@@ -30,9 +30,9 @@ QStringList recordArgs(const QString& streamUrl, const QString& title) {
     return recordArgs(streamUrl, {{QStringLiteral("title"), title}}, recordingFileName(title));
 }
 
-QStringList ffplayArgs(const QStringList& baseArgs, const QString& streamUrl) {
+QStringList ffplayArgs(const QStringList& baseArgs, const QString& streamUrl, std::chrono::milliseconds ioTimeout) {
     QStringList args = baseArgs;
-    args += streamInputArgs();
+    args += streamInputArgs(ioTimeout);
     args.append(streamUrl);
     return args;
 }

@@ -32,6 +32,7 @@ QStringList recordArgs(const QString& streamUrl, const QString& title);
 
 // `baseArgs`, the stream's input options and the stream address as one argument, built
 // afresh for every start.
-QStringList ffplayArgs(const QStringList& baseArgs, const QString& streamUrl);
+QStringList ffplayArgs(const QStringList& baseArgs, const QString& streamUrl,
+                       std::chrono::milliseconds ioTimeout = kStreamIoTimeout);
 
 }  // namespace soramado

@@ -42,6 +42,16 @@ public:
     static std::string seriesTarget(const std::string& siteId, const std::string& cornerSiteId) {
         return std::string(kSeriesPath) + "?site_id=" + siteId + "&corner_site_id=" + cornerSiteId;
     }
+    // One series, "Evening Tone", with one episode, "Evening Tone: 440/Hz" (its file:
+    // "Evening Tone_ 440_Hz.m4a"), `seconds` long, at `streamUrl`.
+    void setOneEpisode(const std::string& streamUrl, int seconds) {
+        setBody(kNewArrivalsPath,
+                R"({"corners":[{"id":1,"title":"Evening Tone","a":"","b":"","c":"","d":"","s":"T1","c2":"09"}]})");
+        setBody(seriesTarget("T1", "09"),
+                R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
+                    streamUrl + R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_)" +
+                    "2026-12-14T21:00:0" + std::to_string(seconds) + R"(+09:00"}]})");
+    }
 
     std::string baseUrl() const { return server_.baseUrl(); }
     std::string caFile() const { return pki_.caFile().string(); }

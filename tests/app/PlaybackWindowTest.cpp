@@ -3,9 +3,11 @@
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "LoopbackHls.h"
+#include "ProcessTable.h"
 #include "StubVlcDirectory.h"
 #include "WindowFixture.h"
 #include "app/ActivityIndicator.h"
+#include "app/QtMessageSink.h"
 #include "playback/VlcPlayer.h"
 
 #include <QComboBox>
@@ -13,10 +15,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <functional>
 
 using namespace soramado;
 using namespace soramado::test;
@@ -43,6 +49,36 @@ public:
 struct Episode {
     QString line, title, url;
     std::optional<std::int32_t> duration;
+};
+
+// Answers the next modal box as `answer` says, and keeps what the box showed. A poll, since
+// the box runs its own event loop inside the call that opened it.
+class NextBox {
+public:
+    explicit NextBox(std::function<void(QMessageBox*)> answer) : answer_(std::move(answer)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll_.stop();
+            seen = true;
+            text = box->text();
+            format = box->textFormat();
+            parent = box->parentWidget();
+            defaultButton = box->standardButton(box->defaultButton());
+            answer_(box);
+        });
+        poll_.start(20);
+    }
+
+    bool seen = false;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QWidget* parent = nullptr;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+
+private:
+    std::function<void(QMessageBox*)> answer_;
+    QTimer poll_;
 };
 
 }  // namespace
@@ -77,6 +113,24 @@ protected:
                 return control<QLabel>("Label9")->text().isEmpty();
             },
             std::chrono::seconds(60)));
+    }
+
+    // ffmpegs reading `stream` (its address names a port of its own), as seen from outside.
+    static int ffmpegsRunning(const LoopbackHls& stream) {
+        return int(processesMentioning(stream.playlistUrl().toUtf8()).size());
+    }
+    // Starts the rows in Record mode and waits until their ffmpegs are held at `stream`'s
+    // stalled segment.
+    void recordHeldAt(const LoopbackHls& stream, const std::vector<int>& rows) {
+        control<QRadioButton>("RadioButton3")->click();
+        for (const int row : rows) doubleClickRow(control<QListWidget>("ListBox1"), row);
+        const int count = int(rows.size());
+        ASSERT_TRUE(waitFor([&] { return ffmpegsRunning(stream) == count && stream.segmentRequests() > count; },
+                            std::chrono::seconds(30)));
+    }
+    QByteArray workFile(const QString& name) const {
+        QFile file(work.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
 
     void waitForAMessage() {
@@ -157,7 +211,7 @@ TEST_F(PlaybackWindow, FfplayRunsWithTheStreamAndTheHandlerWaitsForIt) {
     control<QRadioButton>("RadioButton2")->click();
     doubleClickRow(control<QListWidget>("ListBox1"), 1);
     // The handler has returned, so ffplay has already ended.
-    EXPECT_EQ(dump.args(), (QStringList{"-loglevel", "quiet", "-rw_timeout", "30000000", "-protocol_whitelist",
+    EXPECT_EQ(dump.args(), (QStringList{"-loglevel", "error", "-rw_timeout", "30000000", "-protocol_whitelist",
                                         "http,https,tcp,tls,crypto", "http://127.0.0.1:9/b.m3u8"}));
     EXPECT_EQ(control<QLabel>("Label2")->text(), "90");
     EXPECT_FALSE(window->timer()->isActive());
@@ -254,13 +308,7 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
 TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
     LoopbackHls stream(4, 2);
     CatalogueServer api;
-    api.setBody(CatalogueServer::kNewArrivalsPath,
-                R"({"corners":[{"id":1,"title":"Evening Tone","a":"","b":"","c":"","d":"","s":"T1","c2":"09"}]})");
-    api.setBody(
-        CatalogueServer::seriesTarget("T1", "09"),
-        R"({"episodes":[{"program_title":"Evening Tone: 440/Hz","onair_date":"12月14日","stream_url":")" +
-            stream.playlistUrl().toStdString() +
-            R"(","aa_contents_id":"[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00"}]})");
+    api.setOneEpisode(stream.playlistUrl().toStdString(), 4);
     apiBaseUrl = api.baseUrl();
     caFile = api.caFile();
     ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
@@ -398,4 +446,101 @@ TEST_F(PlaybackWindow, RecordingEndIsAnnouncedToTheDesktop) {
     EXPECT_FALSE(announced.ends[1].recorded);
     EXPECT_EQ(announced.ends[1].file, "Late Jazz: 1/2");
     EXPECT_EQ(announced.ends[1].reason, "ffmpeg could not be started");
+}
+
+// Closing the window does not lose a recording silently: it asks, and "Yes" ends ffmpeg and
+// leaves the folder as a failed recording does, the earlier file of that name untouched.
+TEST_F(PlaybackWindow, ClosingDuringARecordingAsksAndYesStopsItWithoutATrace) {
+    LoopbackHls stream(8, 2);
+    stream.stallSegmentsFrom(1);
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    showWithEpisodes({{"T", "T", stream.playlistUrl(), 8}}, 8);
+    WorkingDirectory cwd(work.path());
+    writeWorkFile("T.m4a", "an earlier recording");
+    recordHeldAt(stream, {0});
+
+    NextBox box([](QMessageBox* question) { question->button(QMessageBox::Yes)->click(); });
+    EXPECT_TRUE(window->close());
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.text, "1 recording(s) in progress. Stop them and quit?");
+    EXPECT_EQ(box.parent, window.get());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->recordingsInProgress(), 0u);
+    EXPECT_EQ(ffmpegsRunning(stream), 0);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"T.m4a"});
+    EXPECT_EQ(workFile("T.m4a"), "an earlier recording");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("\n").toStdString();
+}
+
+// Enter takes the default answer, which keeps the window open; the recordings go on to the end.
+TEST_F(PlaybackWindow, ClosingDuringRecordingsKeepsTheWindowByDefaultAndTheyFinish) {
+    LoopbackHls stream(4, 2);
+    stream.stallSegmentsFrom(1);
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    showWithEpisodes({{"A", "A", stream.playlistUrl(), 4}, {"B", "B", stream.playlistUrl(), 4}}, 4);
+    WorkingDirectory cwd(work.path());
+    recordHeldAt(stream, {0, 1});
+
+    NextBox box([](QMessageBox* question) { QTest::keyClick(question, Qt::Key_Return); });
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.text, "2 recording(s) in progress. Stop them and quit?");
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.defaultButton, QMessageBox::No);
+    EXPECT_TRUE(window->isVisible());
+
+    stream.resumeSegments();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return window->recordingsInProgress() == 0;
+        },
+        std::chrono::seconds(60)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"A.m4a", "B.m4a"}));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("\n").toStdString();
+    // Nothing runs any more: the window closes without a question.
+    NextBox none([](QMessageBox* question) { question->button(QMessageBox::No)->click(); });
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(none.seen);
+}
+
+// Feed text in a box is text: a title holding a link and an image shows as it stands, in a
+// box that belongs to the window.
+TEST_F(PlaybackWindow, BoxesBelongToTheWindowAndShowFeedTextAsItStands) {
+    QtMessageSink boxes;
+    messageSink = &boxes;
+    const QString title = R"(<a href="https://127.0.0.1:9/">Live</a><img src="/nonexistent.png">)";
+    showWithEpisodes({{"A", title, "ftp://127.0.0.1/a.m3u8", 60}}, 60);
+    NextBox box([](QMessageBox* shown) { shown->button(QMessageBox::Ok)->click(); });
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.text, "\"" + title + "\" was not started: its stream address is not an http or https URL");
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.parent, window.get());
+}
+
+// ffplay that cannot open a stream gives up with 0 after its I/O time limit; what it wrote
+// reaches the user with the episode's title.
+TEST_F(PlaybackWindow, FfplayThatCannotOpenTheStreamSaysWhy) {
+    loopback::LoopbackServer silent([](const loopback::Request&, loopback::Connection& connection) {
+        connection.pause(std::chrono::seconds(60));
+        connection.close();
+    });
+    for (const char* name : {"ffmpeg", "ffplay"})
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/") + name, ffmpegDir.filePath(name)));
+    // ffplay opens its window and sound with SDL; here, on nothing.
+    qputenv("SDL_VIDEODRIVER", "dummy");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    streamIoTimeout = std::chrono::seconds(1);
+    const QString url = QString::fromStdString(silent.baseUrl()) + "/night.m3u8";
+    showWithEpisodes({{"A", "Night Owl", url, 60}}, 60);
+    control<QRadioButton>("RadioButton2")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    qunsetenv("SDL_VIDEODRIVER");
+    qunsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(messages.messages, QStringList{"ffplay could not play \"Night Owl\": " + url + ": Connection timed out"});
 }

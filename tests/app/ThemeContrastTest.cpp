@@ -63,6 +63,8 @@ double contrast(QRgb a, QRgb b) {
 struct TextPixels {
     int count = 0;
     double ratio = 0;
+    // The lightest colour any text pixel lies on.
+    QRgb lightestUnder = 0;
     QRgb text = 0;
     QRgb dominant = 0;
     QRgb background = 0;
@@ -112,18 +114,22 @@ TextPixels measureText(QWidget* widget, const std::function<void(bool)>& showTex
     }
     result.background = mostFrequent(under);
     result.dominant = mostFrequent(drawn);
+    for (const auto& [colour, n] : under)
+        if (luminance(colour) > luminance(result.lightestUnder)) result.lightestUnder = colour;
     return result;
 }
 
 std::string hex(QRgb rgb) { return QColor(rgb).name().toStdString(); }
 
-enum class Shown { Enabled, Disabled, Selected };
+// SelectedFocused: the selection of the list that has the focus, which Fusion paints as a
+// gradient lighter than the palette's colour; the text must hold on every pixel of it.
+enum class Shown { Enabled, Disabled, Selected, SelectedFocused };
 
 struct TextCase {
     const char* control;
     Shown shown;
     QRgb background;  // what the text must be drawn on: the Windows look (Fusion shades a
-                      // group frame's caption a little)
+                      // group frame's caption a little); 0 for a gradient
 };
 
 const TextCase kTextCases[] = {
@@ -133,8 +139,9 @@ const TextCase kTextCases[] = {
     {"Label9", Shown::Enabled, 0xF0F0F0},       {"RadioButton1", Shown::Enabled, 0xF0F0F0},
     {"RadioButton2", Shown::Enabled, 0xF0F0F0}, {"RadioButton2", Shown::Disabled, 0xF0F0F0},
     {"RadioGroup1", Shown::Enabled, 0xEDEDED},  {"ListBox1", Shown::Enabled, 0xFFFFFF},
-    {"ListBox1", Shown::Selected, 0x0077D7},    {"ListBox2", Shown::Enabled, 0xFFFFFF},
-    {"ListBox2", Shown::Selected, 0x0077D7},    {"ComboBox1", Shown::Enabled, 0xFFFFFF},
+    {"ListBox1", Shown::Selected, 0x0069C0},    {"ListBox2", Shown::Enabled, 0xFFFFFF},
+    {"ListBox2", Shown::Selected, 0x0069C0},    {"ComboBox1", Shown::Enabled, 0xFFFFFF},
+    {"ListBox1", Shown::SelectedFocused, 0},    {"ListBox2", Shown::SelectedFocused, 0},
 };
 
 // The text a control shows, put there or taken away.
@@ -154,6 +161,9 @@ std::function<void(bool)> textSwitch(QWidget* widget, const QString& text) {
     if (auto* list = qobject_cast<QListWidget*>(widget)) {
         list->clear();
         list->addItem(text);
+        // Rows are as wide as the widest: a wider second row keeps the first one's size, and
+        // with it the selection and focus frame painted around it, when its text goes.
+        list->addItem(QStringLiteral("a wider row than the first, which stays unselected"));
         return [list, text](bool on) { list->item(0)->setText(on ? text : QString()); };
     }
     ADD_FAILURE() << "no text switch for " << widget->objectName().toStdString();
@@ -184,16 +194,22 @@ TEST_F(ThemeContrast, EveryTextReadableAndOnItsWindowsColourUnderADarkTheme) {
         SCOPED_TRACE(darkFirst ? "dark palette before the window" : "dark palette switched to afterwards");
         makeWindowUnderDarkPalette(darkFirst);
         for (const TextCase& c : kTextCases) {
-            SCOPED_TRACE(std::string(c.control) + (c.shown == Shown::Disabled   ? " disabled"
-                                                   : c.shown == Shown::Selected ? " selected row"
-                                                                                : ""));
+            SCOPED_TRACE(std::string(c.control) + (c.shown == Shown::Disabled          ? " disabled"
+                                                   : c.shown == Shown::Selected        ? " selected row"
+                                                   : c.shown == Shown::SelectedFocused ? " selected row, focused"
+                                                                                       : ""));
             QWidget* widget = control<QWidget>(c.control);
             ASSERT_NE(widget, nullptr);
             const auto showText = textSwitch(widget, QStringLiteral("12 Jazz ジャズ"));
             widget->setEnabled(c.shown != Shown::Disabled);
             if (auto* list = qobject_cast<QListWidget*>(widget)) {
-                list->setCurrentRow(c.shown == Shown::Selected ? 0 : -1);
-                list->clearFocus();
+                list->setCurrentRow(c.shown == Shown::Selected || c.shown == Shown::SelectedFocused ? 0 : -1);
+                if (c.shown == Shown::SelectedFocused) {
+                    window->activateWindow();
+                    list->setFocus();
+                } else {
+                    list->clearFocus();
+                }
             }
             QWidget* painted =
                 qobject_cast<QListWidget*>(widget) ? static_cast<QListWidget*>(widget)->viewport() : widget;
@@ -201,6 +217,13 @@ TEST_F(ThemeContrast, EveryTextReadableAndOnItsWindowsColourUnderADarkTheme) {
             widget->setEnabled(true);
 
             ASSERT_GT(seen.count, 0) << "no text was drawn";
+            if (c.shown == Shown::SelectedFocused) {
+                // White as the palette gives it, on every pixel of the selection the text lies on.
+                const QRgb text = widget->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
+                EXPECT_EQ(hex(text), "#ffffff");
+                EXPECT_GE(contrast(text, seen.lightestUnder), 4.5) << "on " << hex(seen.lightestUnder);
+                continue;
+            }
             EXPECT_EQ(hex(seen.background), hex(c.background));
             EXPECT_GE(seen.ratio, 4.5) << "text " << hex(seen.text) << " on " << hex(seen.background);
         }

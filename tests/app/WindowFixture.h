@@ -34,6 +34,9 @@ protected:
     std::string caFile;
     int quitRequests = 0;
     RecordingNotifier* notifier = nullptr;
+    // Where the window's messages go, when not to `messages`.
+    MessageSink* messageSink = nullptr;
+    std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
     std::unique_ptr<TForm1> window;
 
     void writeWorkFile(const QString& name, const QByteArray& bytes) {
@@ -54,7 +57,7 @@ protected:
 
     FormEnvironment environment() {
         FormEnvironment env;
-        env.messages = &messages;
+        env.messages = messageSink != nullptr ? messageSink : &messages;
         env.trafficLog = &trafficLog;
         env.workDir = work.path();
         env.defaultFfmpegDir = ffmpegDir.path();
@@ -63,6 +66,7 @@ protected:
         env.vlcInstallDir = [this] { return vlcDir; };
         env.requestQuit = [this] { ++quitRequests; };
         env.notifier = notifier;
+        env.streamIoTimeout = streamIoTimeout;
         return env;
     }
 

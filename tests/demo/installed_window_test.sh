@@ -51,9 +51,9 @@ unset XAUTHORITY
 pid=$!
 for ((i = 0; i < 1200; i++)); do
   windows=$(timeout 10 xwininfo -root -tree 2>/dev/null || true)
-  # Qt adds " — soramado", the application's display name, to the caption.
-  if grep -qF "\"$title" <<<"$windows"; then
-    echo "window shown on $DISPLAY: $(grep -F "\"$title" <<<"$windows" | head -n1 | sed 's/^ *//')"
+  # The caption is the window's own text, nothing added.
+  if grep -qF "\"$title\"" <<<"$windows"; then
+    echo "window shown on $DISPLAY: $(grep -F "\"$title\"" <<<"$windows" | head -n1 | sed 's/^ *//')"
     exit 0
   fi
   kill -0 "$pid" 2>/dev/null || break

@@ -63,6 +63,11 @@ void LoopbackHls::stallSegmentsFrom(int index) {
     serveWithFaults();
 }
 
+void LoopbackHls::resumeSegments() {
+    const std::lock_guard lock(faults_->mutex);
+    faults_->stallFrom = -1;
+}
+
 void LoopbackHls::cutSegment(int index, std::size_t bytes) {
     {
         const std::lock_guard lock(faults_->mutex);
@@ -102,19 +107,23 @@ void LoopbackHls::serveWithFaults() {
         [files, directory, faults = faults_](const loopback::Request& request, loopback::Connection& connection) {
             const int index = segmentIndex(request.target);
             std::optional<Fault> fault;
-            bool stall = false;
             bool endless = false;
+            const auto stalled = [&] {
+                const std::lock_guard lock(faults->mutex);
+                return index >= 0 && faults->stallFrom >= 0 && index >= faults->stallFrom;
+            };
+            // At most two minutes; pause() is false once the server stops.
+            for (int waited = 0; stalled(); ++waited) {
+                if (waited == 2400 || !connection.pause(std::chrono::milliseconds(50))) {
+                    connection.close();
+                    return;
+                }
+            }
             {
                 const std::lock_guard lock(faults->mutex);
                 if (const auto found = faults->segments.find(index); index >= 0 && found != faults->segments.end())
                     fault = found->second;
-                stall = index >= 0 && faults->stallFrom >= 0 && index >= faults->stallFrom;
                 endless = faults->endless;
-            }
-            if (stall) {
-                connection.pause(std::chrono::seconds(120));
-                connection.close();
-                return;
             }
             if (endless && request.target.ends_with(".m3u8")) {
                 QByteArray playlist = fileBytes(directory + "/" + HlsFixture::kPlaylistName);

@@ -25,8 +25,10 @@ public:
     int playlistRequests() const;
     // From segment `index` on (counting from 0), segments are gone: 404.
     void removeSegmentsFrom(int index) const;
-    // From segment `index` on, requests get no answer until the server goes.
+    // From segment `index` on, requests get no answer until resumeSegments() or the server goes.
     void stallSegmentsFrom(int index);
+    // Stalled requests, and those that come later, are answered again.
+    void resumeSegments();
     // Segment `index` announces its whole length, but the connection closes after `bytes`.
     void cutSegment(int index, std::size_t bytes);
     // Segment `index` is served as only its first `bytes`, in a whole answer that says so: a

@@ -114,10 +114,11 @@ TEST_F(RecordingReal, TwoRecordingsAtOnceBothFinish) {
     auto first = firstDone.get_future();
     auto second = secondDone.get_future();
     std::atomic<int> execErrors{0};
-    StartRecordingThread(requestFor(hls.playlistUrl(), "first", dir()),
-                         {[&] { ++execErrors; }, [&](const RecordingOutcome& o) { firstDone.set_value(o); }});
-    StartRecordingThread(requestFor(hls.playlistUrl(), "second", dir()),
-                         {[&] { ++execErrors; }, [&](const RecordingOutcome& o) { secondDone.set_value(o); }});
+    RecordingJobs jobs;
+    StartRecordingThread(jobs, requestFor(hls.playlistUrl(), "first", dir()),
+                         {[&] { ++execErrors; }, [&](const RecordingOutcome& o) { firstDone.set_value(o); }, {}});
+    StartRecordingThread(jobs, requestFor(hls.playlistUrl(), "second", dir()),
+                         {[&] { ++execErrors; }, [&](const RecordingOutcome& o) { secondDone.set_value(o); }, {}});
     ASSERT_EQ(first.wait_for(60s), std::future_status::ready);
     ASSERT_EQ(second.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(execErrors.load(), 0);

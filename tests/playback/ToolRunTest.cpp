@@ -16,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 namespace soramado {
 namespace {
@@ -136,12 +135,15 @@ TEST(RecordingThread, FinishedIsCalledOnTheWorkerWithTheOutcome) {
     std::promise<std::pair<bool, RecordingOutcome>> finished;
     auto result = finished.get_future();
     const auto caller = QThread::currentThread();
-    StartRecordingThread(request, {[&] {
-                                       finished.set_value({false, {}});
-                                   },
-                                   [&](const RecordingOutcome& outcome) {
-                                       finished.set_value({QThread::currentThread() != caller, outcome});
-                                   }});
+    RecordingJobs jobs;
+    StartRecordingThread(jobs, request,
+                         {[&] {
+                              finished.set_value({false, {}});
+                          },
+                          [&](const RecordingOutcome& outcome) {
+                              finished.set_value({QThread::currentThread() != caller, outcome});
+                          },
+                          {}});
     ASSERT_TRUE(arrives(result));
     const auto [onWorker, outcome] = result.get();
     EXPECT_TRUE(onWorker) << "finished came on the caller's thread";
@@ -172,10 +174,12 @@ TEST(RecordingThread, MissingProgramCallsExecErrorOnly) {
     request.streamUrl = QStringLiteral("http://127.0.0.1:9/a.m3u8");
     request.directory = dir.path();
     request.fileName = QStringLiteral("out.m4a");
-    StartRecordingThread(request, {[&] { execError.set_value(); }, [&](const RecordingOutcome&) { ++finishedCalls; }});
+    RecordingJobs jobs;
+    StartRecordingThread(jobs, request,
+                         {[&] { execError.set_value(); }, [&](const RecordingOutcome&) { ++finishedCalls; }, {}});
     ASSERT_TRUE(arrives(result));
-    // The worker returns right after execError; give a wrong second callback time to show.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Once the job has ended, a wrong second callback would have come.
+    jobs.wait();
     EXPECT_EQ(finishedCalls.load(), 0);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

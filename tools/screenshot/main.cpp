@@ -4,6 +4,7 @@
 // SORAMADO_SCREENSHOT_DARK_DESKTOP=1 first gives the application a dark palette, as a dark
 // desktop theme would, to see that the window keeps its own colours.
 #include "app/AppState.h"
+#include "app/ApplicationIcon.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
 #include "feed/SilentTrafficLog.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("soramado"));
+    QApplication::setApplicationName(QStringLiteral("soramado"));
+    QApplication::setWindowIcon(soramado::applicationIcon());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (qgetenv("SORAMADO_SCREENSHOT_DARK_DESKTOP") == "1") {
         QPalette dark;

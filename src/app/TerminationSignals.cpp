@@ -1,0 +1,58 @@
+#include "app/TerminationSignals.h"
+
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace soramado {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Read by the handler, which may run at any moment on any thread.
+volatile std::sig_atomic_t gWriteFd = -1;
+
+extern "C" void onTerminationSignal(int signalNumber) {
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
+    // A full pipe already holds a request to end; nothing is lost by dropping this one.
+    [[maybe_unused]] const ssize_t written = ::write(gWriteFd, &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    gWriteFd = writeFd_;
+    notifier_ = new QSocketNotifier(readFd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls go on: the request is handled by the event loop, not here.
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+}
+
+TerminationSignals::~TerminationSignals() {
+    if (notifier_ == nullptr) return;
+    for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    gWriteFd = -1;
+    ::close(readFd_);
+    ::close(writeFd_);
+}
+
+void TerminationSignals::readPending() {
+    unsigned char byte = 0;
+    while (::read(readFd_, &byte, 1) == 1) emit received(byte);
+}
+
+}  // namespace soramado

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <csignal>
+
+class QSocketNotifier;
+
+namespace soramado {
+
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the thread that made it, so that the
+// program can end its work in order (stop its recordings, remove their temporary files)
+// instead of dying at once. A handler only writes to a pipe; the event loop reads it. One
+// may live at a time; its end restores the dispositions it found.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // False when the pipe could not be made: the signals then keep their defaults.
+    bool watching() const { return notifier_ != nullptr; }
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void readPending();
+
+    int readFd_ = -1;
+    int writeFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    struct sigaction previous_[3] = {};
+};
+
+}  // namespace soramado

@@ -2,7 +2,7 @@
 
 namespace soramado {
 
-FeedRequestError::FeedRequestError(std::string kind, QString detail)
+FeedRequestError::FeedRequestError(const std::string& kind, QString detail)
     : AppError(kind, QString::fromStdString(kind)), detail_(std::move(detail)) {}
 
 }  // namespace soramado

@@ -13,7 +13,7 @@ namespace soramado {
 // library's own words for diagnostics.
 class FeedRequestError : public AppError {
 public:
-    FeedRequestError(std::string kind, QString detail);
+    FeedRequestError(const std::string& kind, QString detail);
 
     const QString& detail() const noexcept { return detail_; }
 

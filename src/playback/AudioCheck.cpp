@@ -107,7 +107,7 @@ AudioCheck readMp4Audio(const QString& file) {
 
 AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
     // ffprobe forgives a file cut short by a few bytes; the box reading does not.
-    const AudioCheck boxes = readMp4Audio(file);
+    AudioCheck boxes = readMp4Audio(file);
     if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
     std::vector<std::string> argv{QFile::encodeName(ffprobePath).toStdString(),
                                   "-v",

@@ -41,6 +41,8 @@ struct Arguments {
     bool failed = false;
     bool dryRun = false;
     bool overwrite = false;
+    bool again = false;
+    bool missed = false;
     int jobs = 2;
     std::string keyword;
     std::vector<std::string> series;
@@ -81,6 +83,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     record->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
     record->add_flag("--overwrite", a.overwrite, "Replace a file of the same name (default: a numbered name)");
     record->add_flag("--quiet", a.quiet, "Write nothing to standard output");
+    record->add_flag("--again", a.again, "Record an episode already recorded once more (under a numbered name)");
 
     auto* subscribe = app.add_subcommand("subscribe", "Follow the series matching REGEX (kept in subscriptions.txt)");
     subscribe->add_option("REGEX", a.keyword, "Keyword, as for search")->required();
@@ -98,9 +101,18 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
 
     auto* history = app.add_subcommand("history", "What was recorded, what failed and why, what is pending");
     history->add_flag("--json", a.json, "One JSON array of episodes with named fields");
-    history->add_flag("--failed", a.failed, "Only the failed ones");
+    auto* historyFailed = history->add_flag("--failed", a.failed, "Only the failed ones");
+    history->add_flag("--missed", a.missed, "Only those that left the catalogue unrecorded, with every reason")
+        ->excludes(historyFailed);
 
-    CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions, watch, history};
+    auto* retry = app.add_subcommand("retry", "Make failed, missed or skipped episodes due at the next watch run");
+    retry->add_option("EPISODE_ID", a.episodeIds, "The id as history --json shows it")->required();
+
+    auto* skip = app.add_subcommand("skip", "Never record these episodes in watch runs");
+    skip->add_option("EPISODE_ID", a.episodeIds, "The id as history --json shows it")->required();
+
+    CLI::App* subcommands[] = {search,        episodes, record,  subscribe, unsubscribe,
+                               subscriptions, watch,    history, retry,     skip};
     for (CLI::App* sub : subcommands) sub->footer(kExitCodes);
 
     // CLI11 would only say that a command is required.
@@ -142,7 +154,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         } else if (record->parsed()) {
             std::optional<SeriesChoice> series;
             if (recordSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};
-            code = runRecord(run, fromArgs(a.episodeIds), series, {fromArg(a.into), a.overwrite, a.quiet});
+            code = runRecord(run, fromArgs(a.episodeIds), series, {fromArg(a.into), a.overwrite, a.quiet, a.again});
         } else if (subscribe->parsed()) {
             code = runSubscribe(run, fromArg(a.keyword));
         } else if (unsubscribe->parsed()) {
@@ -152,7 +164,14 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         } else if (watch->parsed()) {
             code = runWatch(run, {a.jobs, fromArg(a.into), a.dryRun, a.quiet});
         } else if (history->parsed()) {
-            code = runHistory(run, a.json, a.failed);
+            code = runHistory(run, a.json,
+                              a.missed   ? HistoryFilter::Missed
+                              : a.failed ? HistoryFilter::Failed
+                                         : HistoryFilter::All);
+        } else if (retry->parsed()) {
+            code = runRetry(run, fromArgs(a.episodeIds));
+        } else if (skip->parsed()) {
+            code = runSkip(run, fromArgs(a.episodeIds));
         }
         return toInt(code);
     } catch (const CliFailure& failure) {

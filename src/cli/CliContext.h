@@ -3,6 +3,7 @@
 #include "feed/FeedClientSettings.h"
 #include "feed/TrafficLog.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -24,6 +25,10 @@ struct CliSettings {
     QString musicDir;           // default target of record and watch: the music folder + /soramado
     // How long a watch run waits for another one to end before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
+    // For tests only (SORAMADO_TEST_NOW, an ISO 8601 time): the time the library stamps and
+    // the retry pauses are measured against, so that a simulated week needs no real one.
+    // Invalid: the system clock.
+    QDateTime fixedNow;
 
     // SORAMADO_API_BASE_URL, SORAMADO_CA_FILE, the window's ffmpeg discovery, the XDG folders.
     static CliSettings fromEnvironment();

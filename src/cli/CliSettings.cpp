@@ -38,6 +38,8 @@ CliSettings CliSettings::fromEnvironment() {
     settings.subscriptionsPath = Subscriptions::defaultPath();
     settings.libraryPath = Library::defaultPath();
     settings.musicDir = xdg::musicDir() + QStringLiteral("/soramado");
+    if (const QString now = qEnvironmentVariable("SORAMADO_TEST_NOW"); !now.isEmpty())
+        settings.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     return settings;
 }
 

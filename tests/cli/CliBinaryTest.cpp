@@ -48,7 +48,8 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         SCOPED_TRACE(signal);
         QProcess process;
         start(process, {"watch", "--quiet"});
-        EXPECT_TRUE(test::waitFor([&] { return anyFileNamed(".part-"); }, 30s)) << "no recording started";
+        EXPECT_TRUE(test::waitFor([&] { return anyFileNamed("/.soramado-recording-"); }, 30s))
+            << "no recording started";
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -57,7 +58,7 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         EXPECT_FALSE(anyFileNamed(".m4a"));
         const CliResult history = cli({"history"});
         EXPECT_THAT(history.out, HasSubstr("pending\t"));
-        EXPECT_THAT(history.out, HasSubstr("0/3 attempts"));
+        EXPECT_THAT(history.out, HasSubstr("\t0 tries"));
     }
 }
 

@@ -68,6 +68,9 @@ TEST_F(CliCommandTest, ExitCodes) {
         {"SubscribeBrokenKeyword", {"subscribe", "[a"}, 2, "正規表現"},
         {"RecordUnknownId", {"record", "no-such-id"}, 1, "no episode with the id no-such-id"},
         {"EmptyHistory", {"history"}, 0, ""},
+        {"HistoryFailedAndMissed", {"history", "--failed", "--missed"}, 2, "excludes"},
+        {"RetryUnknownId", {"retry", "no-such-id"}, 1, "no episode with the id no-such-id in the library"},
+        {"SkipUnknownId", {"skip", "no-such-id"}, 1, "no episode with the id no-such-id in the library"},
         {"WatchWithoutSubscriptions", {"watch"}, 0, "no subscriptions yet"},
     };
     for (const ExitCase& c : cases) {

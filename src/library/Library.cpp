@@ -3,7 +3,6 @@
 #include "library/LibrarySchema.h"
 #include "library/PrivateFiles.h"
 #include "library/SqliteStatement.h"
-#include "library/XdgPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +169,9 @@ void untilFree(sqlite3* db, const QString& path, std::chrono::milliseconds timeo
 
 }  // namespace
 
-QString Library::defaultPath() { return QDir(xdg::dataHome()).filePath(QStringLiteral("soramado/library.sqlite3")); }
+QString Library::defaultPath(const QString& dataHome) {
+    return QDir(dataHome).filePath(QStringLiteral("soramado/library.sqlite3"));
+}
 
 Library::Library(QString path, LibraryOptions options, std::unique_ptr<Connection> connection)
     : path_(std::move(path)), options_(std::move(options)), db_(std::move(connection)) {}

@@ -3,13 +3,12 @@
 #include "common/AppError.h"
 
 #include <QFile>
-
-#include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace soramado {
 

@@ -1,6 +1,7 @@
 #include "common/SmallFile.h"
 
 #include "common/AppError.h"
+#include "common/SystemError.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace soramado {
 
@@ -44,8 +44,6 @@ QString sizeText(qint64 bytes) {
 }
 
 }  // namespace
-
-QString systemErrorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes) {
     const QByteArray name = QFile::encodeName(path);

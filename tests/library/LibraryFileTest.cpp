@@ -357,7 +357,7 @@ TEST_P(LibraryOpenBeside, AFirstOpenWaitsForAnotherProcessesWrite) {
 
     ASSERT_TRUE(holder.release());
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
 
@@ -383,7 +383,7 @@ TEST_P(LibraryOpenBeside, TwoProcessesOpeningAtOnceBothSucceedAndUpgradeOnce) {
 
         // A second run of the upgrade would have failed on the columns the first added.
         RawDatabase db(path());
-        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("2"));
+        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
         EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('episodes') WHERE name IN ('bytes', 'seconds')"),
                   QStringLiteral("2"));
         EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Fails on C++ that clang-format-14 would lay out differently (the style is .clang-format) and
-# on shellcheck findings in the shell scripts. Prints one "ok   <check>" or "FAIL <check>"
-# line per check, which scripts/test.sh counts.
+# Fails on C++ that clang-format-14 would lay out differently (the style is .clang-format, the
+# include order with it), on shellcheck findings in the shell scripts and on clang-tidy-14
+# findings in src/ and tools/ (the checks are in .clang-tidy). Prints one "ok   <check>" or
+# "FAIL <check>" line per check, which scripts/test.sh counts.
 # To format the tree: git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 -i
+# clang-tidy reads the compile commands of SORAMADO_TIDY_BUILD, else build/test, else
+# build/dev, else configures build/tidy; SORAMADO_TIDY=0 leaves it out.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
@@ -40,5 +43,45 @@ if shellcheck "${scripts[@]}"; then
 else
   echo "FAIL shellcheck"
   status=1
+fi
+
+# The build tree whose compile commands clang-tidy reads.
+tidy_build() {
+  local dir
+  for dir in "${SORAMADO_TIDY_BUILD:-}" build/test build/dev; do
+    if [[ -n $dir && -f $dir/compile_commands.json ]]; then
+      echo "$dir"
+      return
+    fi
+  done
+  echo "${SORAMADO_TIDY_BUILD:-build/tidy}"
+}
+
+# Every file parses only with the headers moc and uic generate: those are built first (in a
+# tree that is already built, nothing is left to do).
+prepare_tidy() {
+  local generated
+  if [[ ! -f $1/compile_commands.json ]]; then
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+  fi
+  mapfile -t generated < <(ninja -C "$1" -t targets all | sed -nE 's/^([^:]*_autogen): phony$/\1/p')
+  ((${#generated[@]} > 0)) && cmake --build "$1" --target "${generated[@]}" >/dev/null
+}
+
+if [[ ${SORAMADO_TIDY:-1} != 0 ]]; then
+  tidy=$(tidy_build)
+  started=$SECONDS
+  mapfile -t checked < <(files 'src/*.cpp' 'tools/*.cpp')
+  tidy_log=$(mktemp)
+  if prepare_tidy "$tidy" &&
+    run-clang-tidy-14 -p "$tidy" -j "$(nproc)" -quiet -extra-arg=-Wno-error "${checked[@]/#/$root/}" >"$tidy_log" 2>&1; then
+    echo "ok   clang-tidy: ${#checked[@]} files in $((SECONDS - started)) s"
+  else
+    sed -E 's/\x1b\[[0-9;]*m//g' "$tidy_log" |
+      grep -vE '^(clang-tidy-14 |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings)'
+    echo "FAIL clang-tidy: the findings above (the checks are in .clang-tidy)"
+    status=1
+  fi
+  rm -f "$tidy_log"
 fi
 exit "$status"

@@ -17,7 +17,7 @@ run_packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev
   python3
-  clang-14 libclang-rt-14-dev clang-format-14 shellcheck
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 shellcheck
   desktop-file-utils appstream dpkg-dev file procps lintian x11-utils
   systemd
   at-spi2-core dbus-daemon dbus-x11 python3-pyatspi xdotool

@@ -219,8 +219,9 @@ bool moveTo(int fd, int target) {
         if (::fcntl(setup.keepOpen[i], F_SETFD, 0) != 0) failInChild(setup, errno);
     if (setup.workDir != nullptr && ::chdir(setup.workDir) != 0) failInChild(setup, errno);
     ::sigprocmask(SIG_SETMASK, &setup.noSignals, nullptr);
-    // glibc's execvp searches PATH on the stack, without taking a lock.
-    ::execvp(setup.argv[0], setup.argv);
+    // glibc's execvp searches PATH on the stack, without taking a lock; and the forked child
+    // has one thread, whatever the parent runs.
+    ::execvp(setup.argv[0], setup.argv);  // NOLINT(concurrency-mt-unsafe)
     failInChild(setup, errno);
 }
 

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace soramado {
 
@@ -41,7 +44,8 @@ std::optional<QDateTime> timeOf(const SqliteStatement& row, int column) {
     return QDateTime::fromString(row.text(column), Qt::ISODate);
 }
 
-LibraryError describe(const QString& path, const SqliteFailure& failure, std::chrono::milliseconds busyTimeout) {
+// `waited`: how long the failed call waited for another process, for a file found locked.
+LibraryError describe(const QString& path, const SqliteFailure& failure, std::chrono::milliseconds waited) {
     const QString detail = QString::fromUtf8(failure.what());
     switch (failure.primaryCode()) {
     case SQLITE_NOTADB:
@@ -55,7 +59,7 @@ LibraryError describe(const QString& path, const SqliteFailure& failure, std::ch
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return LibraryError(
-            QStringLiteral("%1 is locked by another process; gave up after %2 ms.").arg(path).arg(busyTimeout.count()));
+            QStringLiteral("%1 is locked by another process; gave up after %2 ms.").arg(path).arg(waited.count()));
     default: return LibraryError(QStringLiteral("%1: %2").arg(path, detail));
     }
 }
@@ -134,6 +138,35 @@ void migrate(sqlite3* db, qint64 version) {
     }
 }
 
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+bool isBusy(const SqliteFailure& failure) {
+    return failure.primaryCode() == SQLITE_BUSY || failure.primaryCode() == SQLITE_LOCKED;
+}
+
+// A step of opening, tried again while another process holds the file until `timeout` has
+// passed since the first try. SQLite's busy handler waits within a try, for what is left of the
+// timeout, but not in every state: switching a file to WAL while another process writes to it
+// fails at once. A file still locked then is reported with the time really waited.
+void untilFree(sqlite3* db, const QString& path, std::chrono::milliseconds timeout, const std::function<void()>& step) {
+    using namespace std::chrono_literals;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        sqlite3_busy_timeout(db, static_cast<int>(std::max(timeout - since(start), 0ms).count()));
+        try {
+            step();
+            break;
+        } catch (const SqliteFailure& failure) {
+            if (!isBusy(failure)) throw;
+            if (since(start) >= timeout) throw describe(path, failure, since(start));
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(10ms, timeout - since(start)));
+    }
+    sqlite3_busy_timeout(db, static_cast<int>(timeout.count()));
+}
+
 }  // namespace
 
 QString Library::defaultPath(const QString& dataHome) {
@@ -154,6 +187,7 @@ Library Library::open(const QString& path, LibraryOptions options) {
     if (existed && !file.isFile())
         throw LibraryError(QStringLiteral("%1 is not a file; it was left as it is.").arg(absolute));
 
+    const auto opening = std::chrono::steady_clock::now();
     std::unique_ptr<Connection> connection;
     try {
         const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
@@ -164,20 +198,24 @@ Library Library::open(const QString& path, LibraryOptions options) {
         if (db == nullptr) throw SqliteFailure(opened, QString::fromUtf8(sqlite3_errstr(opened)));
         checkSqlite(db, opened);
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, static_cast<int>(options.busyTimeout.count()));
+        const auto timeout = options.busyTimeout;
 
         // Version, owner and tables are read from one snapshot: another run creating the file at
         // this moment is seen either not at all or whole, never as tables without a version.
-        Transaction snapshot(db, Transaction::Kind::Read);
-        const qint64 version = pragmaValue(db, "PRAGMA user_version");
-        checkExistingFile(db, absolute, version);
-        snapshot.commit();
+        qint64 version = 0;
+        untilFree(db, absolute, timeout, [&] {
+            Transaction snapshot(db, Transaction::Kind::Read);
+            version = pragmaValue(db, "PRAGMA user_version");
+            checkExistingFile(db, absolute, version);
+            snapshot.commit();
+        });
         // A reader then never waits for a watch run's writes; the mode stays with the file.
-        if (version < kSchemaVersion) execSql(db, "PRAGMA journal_mode = WAL");
+        if (version < kSchemaVersion)
+            untilFree(db, absolute, timeout, [&] { execSql(db, "PRAGMA journal_mode = WAL"); });
         execSql(db, "PRAGMA foreign_keys = ON");
-        migrate(db, version);
+        untilFree(db, absolute, timeout, [&] { migrate(db, version); });
     } catch (const SqliteFailure& failure) {
-        throw describe(absolute, failure, options.busyTimeout);
+        throw describe(absolute, failure, since(opening));
     }
     return Library(absolute, std::move(options), std::move(connection));
 }
@@ -393,10 +431,11 @@ QString Library::now() const { return timeText(options_.clock()); }
 
 void Library::read(const std::function<void(StatementCache&)>& body) {
     const std::lock_guard turn(db_->mutex);
+    const auto start = std::chrono::steady_clock::now();
     try {
         body(db_->statements);
     } catch (const SqliteFailure& failure) {
-        throw describe(path_, failure, options_.busyTimeout);
+        throw describe(path_, failure, since(start));
     }
 }
 

@@ -147,7 +147,7 @@ namespace {
 
 AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std::vector<int>& keepOpen) {
     // ffprobe forgives a file cut short by a few bytes; the box reading does not.
-    const AudioCheck boxes = readMp4Audio(file);
+    AudioCheck boxes = readMp4Audio(file);
     if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
     std::vector<std::string> argv{QFile::encodeName(ffprobePath).toStdString(),
                                   "-v",

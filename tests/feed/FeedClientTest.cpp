@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace soramado::test {
 namespace {
 
@@ -68,6 +72,48 @@ TEST_F(FeedClientTest, SendsCookiesBackLastAndKeepsThemAcrossDisconnect) {
                 ::testing::EndsWith("(compatible; Indy Library)\r\nCookie: pref=deep; session=abc\r\n\r\n"));
     EXPECT_EQ(requests[2].header("Cookie"), "session=abc");
 }
+
+// The limits a server's cookies meet, written out: a Set-Cookie value of at most 4096 bytes is
+// kept, and one request's Cookie header, "; " separators included, holds at most 8000 bytes.
+struct CookieLimitCase {
+    const char* name;
+    std::vector<std::string> setCookies;  // in one answer to /set
+    std::optional<std::string> cookie;    // the next request's Cookie header
+};
+
+void PrintTo(const CookieLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class CookieLimitTest : public FeedServerFixture, public ::testing::WithParamInterface<CookieLimitCase> {};
+
+TEST_P(CookieLimitTest, TheNextRequestCarriesWhatFits) {
+    server->setHandler([setCookies = GetParam().setCookies](const Request& request, Connection& c) {
+        loopback::HeaderList headers;
+        if (request.target == "/set")
+            for (const std::string& value : setCookies) headers.emplace_back("Set-Cookie", value);
+        c.write(httpAnswer(200, "{}", headers));
+    });
+    client->FetchFeedText(url("/set"));
+    client->FetchFeedText(url("/next"));
+
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].header("Cookie"), GetParam().cookie);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CookieLimitTest,
+    ::testing::Values(
+        CookieLimitCase{"SetCookieOf4096BytesIsKept", {"k=" + std::string(4094, 'v')}, "k=" + std::string(4094, 'v')},
+        CookieLimitCase{"SetCookieOf4097BytesIsIgnored", {"k=" + std::string(4095, 'v')}, std::nullopt},
+        // 4001 + "; " + 3999 = 8002 bytes: the second, newer one stays home.
+        CookieLimitCase{"SeparatorTakesTheSecondPast8000",
+                        {"a=" + std::string(3999, 'v'), "b=" + std::string(3997, 'w')},
+                        "a=" + std::string(3999, 'v')},
+        // 4000 + "; " + 3998 = 8000 bytes: both go.
+        CookieLimitCase{"TwoFilling8000Exactly",
+                        {"a=" + std::string(3998, 'v'), "b=" + std::string(3996, 'w')},
+                        "a=" + std::string(3998, 'v') + "; b=" + std::string(3996, 'w')}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct AnswerCase {
     const char* name;

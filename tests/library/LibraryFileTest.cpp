@@ -38,6 +38,21 @@ QString messageOf(const std::function<void()>& action) {
     return QStringLiteral("(no LibraryError)");
 }
 
+// The wait N named by "<path> is locked by another process; gave up after N ms.", in
+// milliseconds; -1 when the message says something else.
+qint64 lockWaitIn(const QString& message, const QString& path) {
+    const QString head = path + QStringLiteral(" is locked by another process; gave up after ");
+    const QString tail = QStringLiteral(" ms.");
+    if (!message.startsWith(head) || !message.endsWith(tail)) return -1;
+    bool number = false;
+    const qint64 ms = message.mid(head.size(), message.size() - head.size() - tail.size()).toLongLong(&number);
+    return number ? ms : -1;
+}
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
 // The first schema as an older build wrote it, with a row of each kind it could hold.
 void writeVersionOneFile(const QString& path) {
     RawDatabase db(path);
@@ -280,10 +295,14 @@ TEST_F(LibraryFileTest, AWriteWaitsForAnotherProcessThenFailsClearly) {
 
     // Reading goes on beside the other process's write.
     EXPECT_TRUE(library.entries().empty());
-    EXPECT_EQ(messageOf([&] {
-                  library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}});
-              }),
-              path() + QStringLiteral(" is locked by another process; gave up after 200 ms."));
+    const auto start = std::chrono::steady_clock::now();
+    const QString message = messageOf([&] { library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}}); });
+    const auto waited = since(start);
+
+    // The busy timeout is 200 ms; the message names the time really waited.
+    EXPECT_GE(lockWaitIn(message, path()), 200) << message.toStdString();
+    EXPECT_LE(lockWaitIn(message, path()), waited.count());
+    EXPECT_GE(waited, 200ms);
 
     ASSERT_TRUE(holder.release());
     EXPECT_TRUE(library.noteSeen({QStringLiteral("a"), {}, {}, {}, {}, {}, {}}));
@@ -295,8 +314,14 @@ TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) 
         HolderProcess holder(HolderProcess::What::WriteTransaction, path());
         ASSERT_TRUE(holder.holding()) << holder.output().toStdString();
 
-        EXPECT_EQ(messageOf([&] { Library::open(path(), quick()); }),
-                  path() + QStringLiteral(" is locked by another process; gave up after 200 ms."));
+        const auto start = std::chrono::steady_clock::now();
+        const QString message = messageOf([&] { Library::open(path(), quick()); });
+        const auto waited = since(start);
+
+        EXPECT_GE(lockWaitIn(message, path()), 200) << message.toStdString();
+        EXPECT_LE(lockWaitIn(message, path()), waited.count());
+        EXPECT_GE(waited, 200ms);
+        EXPECT_LT(waited, 10s);
         ASSERT_TRUE(holder.release());
     }
     EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("1"));
@@ -304,6 +329,69 @@ TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) 
     Library::open(path(), quick());
     EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("3"));
 }
+
+// Files another process may be writing when a run opens them for the first time: a file an
+// older build wrote, and one a first run has just created and not yet filled.
+struct SharedFileCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+};
+
+void PrintTo(const SharedFileCase& c, std::ostream* out) { *out << c.name; }
+
+const SharedFileCase kSharedFiles[] = {
+    {"VersionOneFile", writeVersionOneFile},
+    {"JustCreatedFile", [](const QString& path) { RawDatabase{path}; }},
+};
+
+class LibraryOpenBeside : public LibraryFileTest, public ::testing::WithParamInterface<SharedFileCase> {};
+
+TEST_P(LibraryOpenBeside, AFirstOpenWaitsForAnotherProcessesWrite) {
+    GetParam().make(path());
+    HolderProcess holder(HolderProcess::What::WriteTransaction, path(), 500ms);
+    ASSERT_TRUE(holder.holding()) << holder.output().toStdString();
+
+    LibraryOptions options;
+    options.busyTimeout = 10s;
+    EXPECT_EQ(messageOf([&] { Library::open(path(), options); }), QStringLiteral("(no LibraryError)"));
+
+    ASSERT_TRUE(holder.release());
+    RawDatabase db(path());
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
+}
+
+TEST_P(LibraryOpenBeside, TwoProcessesOpeningAtOnceBothSucceedAndUpgradeOnce) {
+    // A few rounds, since each is one throw of the dice for which process gets where first.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path());
+        QFile::remove(path() + QStringLiteral("-wal"));
+        QFile::remove(path() + QStringLiteral("-shm"));
+        GetParam().make(path());
+        HolderProcess first(HolderProcess::What::Open, path());
+        HolderProcess second(HolderProcess::What::Open, path());
+        ASSERT_TRUE(first.holding()) << first.output().toStdString();
+        ASSERT_TRUE(second.holding()) << second.output().toStdString();
+
+        first.letGo();
+        second.letGo();
+        EXPECT_TRUE(first.release()) << first.output().toStdString();
+        EXPECT_TRUE(second.release()) << second.output().toStdString();
+        EXPECT_EQ(first.output(), QStringLiteral("opened\n"));
+        EXPECT_EQ(second.output(), QStringLiteral("opened\n"));
+
+        // A second run of the upgrade would have failed on the columns the first added.
+        RawDatabase db(path());
+        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+        EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('episodes') WHERE name IN ('bytes', 'seconds')"),
+                  QStringLiteral("2"));
+        EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LibraryOpenBeside, ::testing::ValuesIn(kSharedFiles),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace soramado

@@ -1,5 +1,6 @@
 // The recording core against stand-in ffmpeg scripts that fail in the ways a real run can:
 // whatever happens, a file of the final name keeps its bytes and no temporary file is left.
+#include "OtherSchemeAddresses.h"
 #include "playback/AudioCheck.h"
 #include "playback/RecordStream.h"
 
@@ -115,8 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"FortyFourBytes", "printf '%044d' 0 > \"$out\"\nexit 0", "the file is cut off or not an MP4 file"}));
 
 TEST(RecordStream, UnsafeAddressesStartNothing) {
-    for (const QString& url : {QString(), QStringLiteral("-i"), QStringLiteral("tcp://0.0.0.0:9000?listen=1"),
-                               QStringLiteral("http://127.0.0.1/x.m3u8\r\nX-Injected: 1")}) {
+    QStringList urls{QString(), QStringLiteral("-i"), QStringLiteral("tcp://0.0.0.0:9000?listen=1"),
+                     QStringLiteral("http://127.0.0.1/x.m3u8\r\nX-Injected: 1")};
+    for (const auto& address : test::kOtherSchemeAddresses) urls.append(QString::fromUtf8(address.url));
+    for (const QString& url : urls) {
         SCOPED_TRACE(url.toStdString());
         StandInRecording run("touch \"$out.ran\"");
         RecordingRequest request = run.request();

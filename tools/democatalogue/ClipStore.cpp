@@ -49,6 +49,13 @@ private:
     fs::path path_;
 };
 
+// Chime and speech one after the other, padded with silence, mixed over the low tone.
+constexpr const char* kMixFilter =
+    "[0:a]aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[c];"
+    "[1:a]aresample=44100,aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[s];"
+    "[c][s]concat=n=2:v=0:a=1,apad[v];[2:a]volume=0.04[b];"
+    "[v][b]amix=inputs=2:duration=shortest:normalize=0[out]";
+
 std::vector<std::string> encoderCommand(const DemoClip& clip, bool withSpeech) {
     const std::string seconds = std::to_string(clip.seconds);
     // A three-note chime, then the speech over a quiet low tone, cut to the clip's length.
@@ -73,10 +80,7 @@ std::vector<std::string> encoderCommand(const DemoClip& clip, bool withSpeech) {
                              "-i",
                              "sine=frequency=196:sample_rate=44100:duration=" + seconds,
                              "-filter_complex",
-                             "[0:a]aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[c];"
-                             "[1:a]aresample=44100,aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=mono[s];"
-                             "[c][s]concat=n=2:v=0:a=1,apad[v];[2:a]volume=0.04[b];"
-                             "[v][b]amix=inputs=2:duration=shortest:normalize=0[out]",
+                             kMixFilter,
                              "-map",
                              "[out]",
                              "-c:a",

@@ -11,9 +11,9 @@ StopSignals::StopSignals() {
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
     // A shell starts background jobs with SIGINT ignored, and an ignored signal may be
-    // dropped before sigwait sees it.
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    // dropped before sigwait sees it. (signal fails only for a number that is no signal.)
+    (void)signal(SIGINT, SIG_DFL);
+    (void)signal(SIGTERM, SIG_DFL);
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
 }
 

@@ -24,7 +24,11 @@ struct Deleter {
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
-using FilePtr = std::unique_ptr<FILE, Deleter<std::fclose>>;
+// Closes a file that a failure, already on its way to the caller, left open.
+struct FileCloser {
+    void operator()(FILE* file) const noexcept { (void)std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("CertificateAuthority: ") + what);
@@ -103,13 +107,16 @@ FilePtr openForWriting(const std::filesystem::path& path) {
 }
 
 void writeCertificateFile(const std::filesystem::path& path, X509* cert) {
-    const auto file = openForWriting(path);
+    auto file = openForWriting(path);
     check(PEM_write_X509(file.get(), cert) == 1, "cannot write certificate");
+    // The PEM text may sit in the stream's buffer until the file is closed.
+    check(std::fclose(file.release()) == 0, "cannot write certificate");
 }
 
 void writeKeyFile(const std::filesystem::path& path, EVP_PKEY* key) {
-    const auto file = openForWriting(path);
+    auto file = openForWriting(path);
     check(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "cannot write key");
+    check(std::fclose(file.release()) == 0, "cannot write key");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string_view reasonPhrase(int status) {
 
 std::string httpAnswerHead(int status, const HeaderList& headers) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reasonPhrase(status)) + "\r\n";
-    for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : headers) head.append(name).append(": ").append(value).append("\r\n");
     return head + "\r\n";
 }
 

@@ -47,6 +47,8 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     bool outIsTerminal = false;
+    // The terminal's width in columns, measured anew after each SIGWINCH; null or 0: unknown.
+    std::function<int()> terminalColumns = nullptr;
     // Set from a signal handler to stop recordings; may be null.
     const std::atomic_bool* stop = nullptr;
     // Replaced by a log to standard error with --trace.

@@ -3,10 +3,12 @@
 #include "catalogue/SeriesSearch.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CatalogueSession.h"
+#include "cli/CliOutput.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/RecordingRunner.h"
 #include "cli/WatchPlan.h"
 #include "common/AppError.h"
+#include "common/TerminalText.h"
 #include "library/Library.h"
 #include "library/PrivateFiles.h"
 #include "library/Subscriptions.h"
@@ -14,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <memory>
 #include <set>
@@ -50,7 +54,7 @@ LibraryHold holdLibrary(CliContext& context, bool lock) {
                 context.err << "soramado-cli: " << hold.lock->busyMessage().toStdString()
                             << " Waiting for it to end.\n";
                 if (!hold.lock->acquireWithin(context.settings.lockWait))
-                    throw CliFailure(ExitCode::RecordingFailure, hold.lock->busyMessage());
+                    throw CliFailure(ExitCode::LockBusy, hold.lock->busyMessage());
             }
         }
         hold.library = std::make_unique<Library>(Library::open(context.settings.libraryPath));
@@ -67,7 +71,9 @@ ExitCode finalCode(const RunSummary& summary, bool feedFailed) {
 
 RunSummary recordAll(CliContext& context, Library& library, const std::vector<CatalogueEpisode>& episodes,
                      const QString& into, RecordingRunner::Existing existing, int jobs, bool quiet) {
-    ProgressBoard board(context.out, boardMode(context, quiet));
+    ProgressBoard board(
+        context.out, boardMode(context, quiet), std::chrono::seconds{10},
+        [] { return std::chrono::steady_clock::now(); }, context.terminalColumns);
     RecordingRunner runner(context, library, board, jobs);
     RunSummary summary;
     try {
@@ -112,13 +118,20 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
     } catch (const AppError& error) {
         failLibrary(error);
     }
-    for (const QString& problem : plan.seriesErrors) context.err << "soramado-cli: " << problem.toStdString() << '\n';
+    for (const QString& problem : plan.seriesErrors)
+        context.err << "soramado-cli: " << withVisibleControls(problem).toStdString() << '\n';
 
     if (options.dryRun) {
-        for (const CatalogueEpisode& episode : plan.wanted) {
-            const EpisodeTarget target = episodeTarget(into, episode);
-            context.out << "would record: " << QDir(target.directory).filePath(target.fileName).toStdString() << '\n';
+        QJsonArray wanted = episodesJson(plan.wanted);
+        for (std::size_t i = 0; i < plan.wanted.size(); ++i) {
+            const EpisodeTarget target = episodeTarget(into, plan.wanted[i]);
+            const QString file = QDir(target.directory).filePath(target.fileName);
+            if (!options.json) context.out << "would record: " << file.toStdString() << '\n';
+            QJsonObject entry = wanted[static_cast<qsizetype>(i)].toObject();
+            entry.insert(QStringLiteral("file"), file);
+            wanted[static_cast<qsizetype>(i)] = entry;
         }
+        if (options.json) printJson(context.out, wanted);
         return plan.seriesErrors.isEmpty() ? ExitCode::Done : ExitCode::FeedFailure;
     }
     if (plan.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
@@ -148,7 +161,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
         }
     }
     for (const QString& id : missing)
-        context.err << "soramado-cli: no episode with the id " << id.toStdString() << '\n';
+        context.err << "soramado-cli: no episode with the id " << withVisibleControls(id).toStdString() << '\n';
     if (found.empty()) return ExitCode::NothingFound;
 
     const RunSummary summary = recordAll(

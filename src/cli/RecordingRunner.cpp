@@ -1,5 +1,6 @@
 #include "cli/RecordingRunner.h"
 
+#include "cli/CliOutput.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/ExitCode.h"
 #include "library/Library.h"
@@ -116,7 +117,7 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
         library_.markFailed(info.id, outcome.reason);
         ++summary.failed;
         board_.finish(slot, QStringLiteral("failed: ") + name);
-        context_.err << ("soramado-cli: " + recordingFailedMessage(name, outcome.reason)).toStdString() << '\n';
+        context_.err << ("soramado-cli: " + flat(recordingFailedMessage(name, outcome.reason))).toStdString() << '\n';
         break;
     }
 }

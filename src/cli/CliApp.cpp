@@ -37,6 +37,8 @@ struct Arguments {
     bool failed = false;
     bool dryRun = false;
     bool overwrite = false;
+    bool again = false;
+    bool missed = false;
     int jobs = 2;
     std::string keyword;
     std::vector<std::string> series;
@@ -100,6 +102,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     record->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
     record->add_flag("--overwrite", a.overwrite, "Replace a file of the same name (default: a numbered name)");
     record->add_flag("--quiet", a.quiet, "Write nothing to standard output");
+    record->add_flag("--again", a.again, "Record an episode already recorded once more (under a numbered name)");
 
     auto* subscribe = app.add_subcommand("subscribe", "Follow the series matching REGEX (kept in subscriptions.txt)");
     subscribe->add_option("REGEX", a.keyword, "Keyword, as for search")->required();
@@ -118,14 +121,23 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
 
     auto* history = app.add_subcommand("history", "What was recorded, what failed and why, what is pending");
     history->add_flag("--json", a.json, "One JSON array of episodes with named fields");
-    history->add_flag("--failed", a.failed, "Only the failed ones");
+    auto* historyFailed = history->add_flag("--failed", a.failed, "Only the failed ones");
+    history->add_flag("--missed", a.missed, "Only those that left the catalogue unrecorded, with every reason")
+        ->excludes(historyFailed);
+
+    auto* retry = app.add_subcommand("retry", "Make failed, missed or skipped episodes due at the next watch run");
+    retry->add_option("EPISODE_ID", a.episodeIds, "The id as history --json shows it")->required();
+
+    auto* skip = app.add_subcommand("skip", "Never record these episodes in watch runs");
+    skip->add_option("EPISODE_ID", a.episodeIds, "The id as history --json shows it")->required();
 
     auto* config = app.add_subcommand("config", "Show the settings in force and where each comes from");
     auto* configSet = config->add_subcommand("set", "Write one setting into the settings file");
     configSet->add_option("KEY", a.configKey, "api-base-url, ca-file, music-folder, jobs or ffmpeg-folder")->required();
     configSet->add_option("VALUE", a.configValue, "The value; empty to remove it")->required();
 
-    CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions, watch, history, config};
+    CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions,
+                               watch,  history,  retry,  skip,      config};
 
     // --help is answered before anything is checked, with the defaults in force where the
     // settings can be read.
@@ -188,7 +200,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         } else if (record->parsed()) {
             std::optional<SeriesChoice> series;
             if (recordSeries->count()) series = SeriesChoice{fromArg(a.series[0]), fromArg(a.series[1])};
-            code = runRecord(run, fromArgs(a.episodeIds), series, {fromArg(a.into), a.overwrite, a.quiet});
+            code = runRecord(run, fromArgs(a.episodeIds), series, {fromArg(a.into), a.overwrite, a.quiet, a.again});
         } else if (subscribe->parsed()) {
             code = runSubscribe(run, fromArg(a.keyword));
         } else if (unsubscribe->parsed()) {
@@ -199,7 +211,14 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             const int jobs = watchJobs->count() ? a.jobs : run.settings.jobs;
             code = runWatch(run, {jobs, fromArg(a.into), a.dryRun, a.quiet, a.json});
         } else if (history->parsed()) {
-            code = runHistory(run, a.json, a.failed);
+            code = runHistory(run, a.json,
+                              a.missed   ? HistoryFilter::Missed
+                              : a.failed ? HistoryFilter::Failed
+                                         : HistoryFilter::All);
+        } else if (retry->parsed()) {
+            code = runRetry(run, fromArgs(a.episodeIds));
+        } else if (skip->parsed()) {
+            code = runSkip(run, fromArgs(a.episodeIds));
         } else if (configSet->parsed()) {
             code = runConfigSet(run, fromArg(a.configKey), fromArg(a.configValue));
         } else if (config->parsed()) {

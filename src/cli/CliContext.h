@@ -5,6 +5,7 @@
 #include "startup/ProcessEnvironment.h"
 #include "startup/Settings.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -34,6 +35,10 @@ struct CliSettings {
     // `config` has nothing to show.
     std::optional<Settings> resolved;
     QString home;  // what "~/" stands for in `config set`
+    // For tests only (SORAMADO_TEST_NOW, an ISO 8601 time): the time the library stamps and
+    // the retry pauses are measured against, so that a simulated week needs no real one.
+    // Invalid: the system clock.
+    QDateTime fixedNow;
 
     // The settings file and environment as loadSettings reads them, with `options` from the
     // command line; ffmpeg and ffprobe in the ffmpeg folder, else on PATH. Throws AppError

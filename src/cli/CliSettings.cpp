@@ -1,6 +1,5 @@
-#include "cli/CliContext.h"
-
 #include "catalogue/ApiEndpoints.h"
+#include "cli/CliContext.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "startup/Startup.h"
@@ -41,6 +40,8 @@ CliSettings CliSettings::load(const Environment& environment, const std::map<Set
     settings.jobs = resolved.jobs();
     settings.home = xdg::homeDir(environment);
     settings.resolved = std::move(resolved);
+    if (const QString now = environmentValue(environment, "SORAMADO_TEST_NOW"); !now.isEmpty())
+        settings.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     return settings;
 }
 

@@ -28,12 +28,20 @@ ExitCode runSubscribe(CliContext& context, const QString& keyword);
 ExitCode runUnsubscribe(CliContext& context, const QString& keyword);
 ExitCode runSubscriptions(CliContext& context, bool json);
 
-ExitCode runHistory(CliContext& context, bool json, bool failedOnly);
+enum class HistoryFilter { All, Failed, Missed };
+ExitCode runHistory(CliContext& context, bool json, HistoryFilter filter);
+
+// retry: the episodes are due at once, whatever they failed or were skipped for. skip: watch
+// never records them. An id the library does not know is named and makes the code NothingFound.
+ExitCode runRetry(CliContext& context, const QStringList& episodeIds);
+ExitCode runSkip(CliContext& context, const QStringList& episodeIds);
 
 struct RecordOptions {
     QString into;  // empty: the settings' music folder
     bool overwrite = false;
     bool quiet = false;
+    // Record an episode even when its recording is on disk already (under a numbered name).
+    bool again = false;
 };
 // Finds each id among the episodes of `series`, or of every series the new-arrivals feed
 // lists, and records them one after the other.

@@ -51,6 +51,8 @@ QString general(const Defaults& d) {
                "  subscriptions             list the keywords followed\n"
                "  watch                     record every new episode of the followed series\n"
                "  history                   what was recorded, what failed and why\n"
+               "  retry EPISODE_ID...       make failed, missed or skipped episodes due at the next run\n"
+               "  skip EPISODE_ID...        never record these episodes in watch runs\n"
                "  config [set KEY VALUE]    show the settings in force, or write one\n"
                "\n"
                "Global options (before or after COMMAND):\n"
@@ -107,14 +109,16 @@ QString forCommand(const std::string& command, const Defaults& d) {
             "  soramado-cli episodes --series SITE1 01 --json\n");
     if (command == "record")
         return QStringLiteral(
-                   "usage: soramado-cli record EPISODE_ID... [--into DIR] [--overwrite]\n"
+                   "usage: soramado-cli record EPISODE_ID... [--into DIR] [--again | --overwrite]\n"
                    "                           [--series SITE_ID CORNER_ID] [--quiet]\n"
                    "\n"
                    "Records episodes by the id episodes lists (aa_contents_id, or the stream URL) into\n"
                    "DIR/<series>/<episode title> (<YYYY-MM-DD>).m4a with ffmpeg, one after the other.\n"
+                   "An episode already recorded is not recorded again: its file is named, exit 0.\n"
                    "\n"
                    "Options:\n"
                    "  --into DIR                target folder (now %1)\n"
+                   "  --again                   record an episode already recorded again, numbered\n"
                    "  --overwrite               replace a file of the same name (default: a numbered name)\n"
                    "  --series SITE_ID CORNER_ID  look for the ids in this series only\n"
                    "  --quiet                   write nothing to standard output\n"
@@ -176,18 +180,35 @@ QString forCommand(const std::string& command, const Defaults& d) {
             .arg(d.jobs, d.musicFolder);
     if (command == "history")
         return page(
-            "usage: soramado-cli history [--json] [--failed]\n"
+            "usage: soramado-cli history [--json] [--failed | --missed]\n"
             "\n"
-            "What the library holds: state, when, series, title, then the file, its size and length\n"
-            "(recorded) or the attempts and the last error (others).\n"
+            "What the library holds, the same columns for every state: state, when, series,\n"
+            "title, tries, file, size, length, last error (- where there is none).\n"
             "\n"
             "Options:\n"
             "  --json                    one JSON array of episodes with named fields\n"
-            "  --failed                  only the episodes that failed for good\n"
+            "  --failed                  only the episodes that failed\n"
+            "  --missed                  only those that left the catalogue unrecorded, with every reason\n"
             "\n"
             "Examples:\n"
             "  soramado-cli history --failed\n"
             "  soramado-cli history --json\n");
+    if (command == "retry" || command == "skip") {
+        const bool retry = command == "retry";
+        return QStringLiteral(
+                   "usage: soramado-cli %1 EPISODE_ID...\n"
+                   "\n"
+                   "%2 The ids are the episode_id of history --json.\n"
+                   "\n"
+                   "Examples:\n"
+                   "  soramado-cli history --json\n"
+                   "  soramado-cli %1 '[radio]vod;...;2026-12-14T06:00:00+09:00_...'\n")
+            .arg(QString::fromStdString(command),
+                 retry ? QStringLiteral("Makes failed, missed or skipped episodes due at the next watch run, without\n"
+                                        "waiting.")
+                       : QStringLiteral("Marks episodes as not wanted: watch never records them, history shows them\n"
+                                        "as skipped."));
+    }
     if (command == "config")
         return QStringLiteral(
                    "usage: soramado-cli config\n"
@@ -209,8 +230,9 @@ QString forCommand(const std::string& command, const Defaults& d) {
 }  // namespace
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names{"search",        "episodes", "record",  "subscribe", "unsubscribe",
-                                                "subscriptions", "watch",    "history", "config"};
+    static const std::vector<std::string> names{"search",      "episodes",      "record", "subscribe",
+                                                "unsubscribe", "subscriptions", "watch",  "history",
+                                                "retry",       "skip",          "config"};
     return names;
 }
 

@@ -1,7 +1,6 @@
-#include "cli/Commands.h"
-
 #include "cli/CatalogueQueries.h"
 #include "cli/CliOutput.h"
+#include "cli/Commands.h"
 #include "common/AppError.h"
 #include "common/TerminalText.h"
 #include "library/Library.h"
@@ -9,6 +8,8 @@
 #include "library/Subscriptions.h"
 
 #include <QJsonObject>
+
+#include <functional>
 
 namespace soramado::cli {
 
@@ -50,7 +51,15 @@ QJsonObject entryJson(const EpisodeEntry& e) {
     };
 }
 
-// The same columns for every state: state, when, series, title, attempts, file, size, length,
+// Every failed try, oldest first: {at, reason, counted}.
+QJsonArray triesJson(const std::vector<FailedTry>& tries) {
+    QJsonArray array;
+    for (const FailedTry& t : tries)
+        array.append(QJsonObject{{"at", t.at.toString(Qt::ISODate)}, {"reason", t.reason}, {"counted", t.counted}});
+    return array;
+}
+
+// The same columns for every state: state, when, series, title, tries, file, size, length,
 // last error; "-" where a state has nothing to say.
 QStringList entryLine(const EpisodeEntry& e) {
     const QString none = QStringLiteral("-");
@@ -62,7 +71,7 @@ QStringList entryLine(const EpisodeEntry& e) {
             shownTime(when),
             e.info.seriesTitle,
             e.info.episodeTitle,
-            QStringLiteral("%1/%2 attempts").arg(e.attempts).arg(kMaxRecordingAttempts),
+            QStringLiteral("%1 %2").arg(e.attempts).arg(e.attempts == 1 ? "try" : "tries"),
             e.file.isEmpty() ? none : e.file,
             e.bytes ? QStringLiteral("%1 MB").arg(static_cast<double>(*e.bytes) / 1e6, 0, 'f', 1) : none,
             e.seconds ? formatDuration(static_cast<int>(*e.seconds)) : none,
@@ -125,22 +134,79 @@ ExitCode runSubscriptions(CliContext& context, bool json) {
     return ExitCode::Done;
 }
 
-ExitCode runHistory(CliContext& context, bool json, bool failedOnly) {
+ExitCode runHistory(CliContext& context, bool json, HistoryFilter filter) {
     std::vector<EpisodeEntry> entries;
+    std::vector<std::vector<FailedTry>> tries;
     try {
         auto library = Library::open(context.settings.libraryPath);
-        entries = library.entries(failedOnly ? Library::Filter::Failed : Library::Filter::All);
+        const Library::Filter wanted = filter == HistoryFilter::Failed   ? Library::Filter::Failed
+                                       : filter == HistoryFilter::Missed ? Library::Filter::Missed
+                                                                         : Library::Filter::All;
+        entries = library.entries(wanted);
+        if (filter == HistoryFilter::Missed)
+            for (const EpisodeEntry& e : entries) tries.push_back(library.failedTries(e.info.id));
     } catch (const AppError& error) {
         failLibrary(error);
     }
     if (json) {
         QJsonArray array;
-        for (const EpisodeEntry& e : entries) array.append(entryJson(e));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            QJsonObject object = entryJson(entries[i]);
+            if (!tries.empty()) object.insert("tries", triesJson(tries[i]));
+            array.append(object);
+        }
         printJson(context.out, array);
-    } else {
-        for (const EpisodeEntry& e : entries) printLine(context.out, entryLine(e));
+        return ExitCode::Done;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QStringList fields = entryLine(entries[i]);
+        // A missed episode says every reason it failed, not only the last.
+        if (!tries.empty()) {
+            if (!entries[i].lastError.isEmpty()) fields.removeLast();
+            QStringList reasons;
+            for (const FailedTry& t : tries[i]) reasons << t.reason;
+            fields << (reasons.isEmpty() ? QStringLiteral("never tried") : reasons.join(QStringLiteral("; ")));
+        }
+        printLine(context.out, fields);
     }
     return ExitCode::Done;
+}
+
+namespace {
+
+// Applies `change` to each id under the watch lock's library; ids it does not know are named.
+ExitCode changeEach(CliContext& context, const QStringList& episodeIds, const char* done,
+                    const std::function<bool(Library&, const QString&)>& change) {
+    bool unknown = false;
+    try {
+        auto library = Library::open(context.settings.libraryPath);
+        for (const QString& id : episodeIds) {
+            if (!change(library, id)) {
+                unknown = true;
+                context.err << "soramado-cli: no episode with the id " << id.toStdString() << " in the library\n";
+                continue;
+            }
+            context.out << done << ": " << id.toStdString() << '\n';
+        }
+    } catch (const AppError& error) {
+        failLibrary(error);
+    }
+    return unknown ? ExitCode::NothingFound : ExitCode::Done;
+}
+
+}  // namespace
+
+ExitCode runRetry(CliContext& context, const QStringList& episodeIds) {
+    return changeEach(context, episodeIds, "due at the next run",
+                      [](Library& library, const QString& id) { return library.retryNow(id); });
+}
+
+ExitCode runSkip(CliContext& context, const QStringList& episodeIds) {
+    return changeEach(context, episodeIds, "skipped", [](Library& library, const QString& id) {
+        if (!library.entry(id)) return false;
+        library.markSkipped(id, QStringLiteral("skipped on request"));
+        return true;
+    });
 }
 
 }  // namespace soramado::cli

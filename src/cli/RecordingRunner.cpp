@@ -3,15 +3,20 @@
 #include "cli/CliOutput.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/ExitCode.h"
+#include "cli/FailureCause.h"
+#include "common/AppError.h"
 #include "library/Library.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace soramado::cli {
 
@@ -58,9 +63,62 @@ RunSummary RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, c
     for (int slot = 1; slot < workers; ++slot) threads.emplace_back(work, slot);
     work(0);
     for (auto& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    if (failure) {
+        // What was recorded before the library broke is tried once more; the rest stays as it is.
+        for (const KeptRecording& kept : std::exchange(unnoted_, {})) noteKept(kept, summary, true);
+        std::rethrow_exception(failure);
+    }
+    settleFailures();
+    for (const KeptRecording& kept : std::exchange(unnoted_, {})) noteKept(kept, summary, true);
     if (context_.stop && context_.stop->load()) summary.stopped = true;
     return summary;
+}
+
+void RecordingRunner::settleFailures() {
+    std::vector<QString> reasons;
+    for (const EpisodeFailure& failure : episodeFailures_) reasons.push_back(failure.reason);
+    const bool outage = static_cast<int>(episodeFailures_.size()) == tries_ && looksLikeOutage(reasons);
+    if (outage)
+        context_.err << "soramado-cli: every recording of this run failed the same way; no try is counted, as the "
+                        "fault is most likely the stream server's\n";
+    for (const EpisodeFailure& failure : std::exchange(episodeFailures_, {})) {
+        if (outage) library_.markNotCounted(failure.id, failure.reason);
+        else library_.markFailed(failure.id, failure.reason);
+    }
+}
+
+void RecordingRunner::noteKept(const KeptRecording& kept, RunSummary& summary, bool lastChance) {
+    const RecordingOutcome& outcome = kept.outcome;
+    try {
+        library_.markRecorded(kept.id, outcome.filePath, outcome.bytes, outcome.seconds);
+    } catch (const AppError& error) {
+        if (!lastChance) {
+            context_.err << ("soramado-cli: the recording was kept as " + outcome.filePath +
+                             ", but the library could not note it (" + error.message() +
+                             "); trying again at the end of the run")
+                                .toStdString()
+                         << '\n';
+            unnoted_.push_back(kept);
+            return;
+        }
+        ++summary.unnoted;
+        context_.err << ("soramado-cli: the recording was kept as " + outcome.filePath +
+                         ", but the library could not note it (" + error.message() +
+                         "); the next run finds it by its episode_id tag and does not record it again")
+                            .toStdString()
+                     << '\n';
+        return;
+    }
+    // The next run's look at the folder then need not read this file's tags.
+    struct stat info {};
+    if (lstat(QFile::encodeName(outcome.filePath).constData(), &info) == 0) {
+        try {
+            library_.cacheEpisodeId(outcome.filePath, info.st_size,
+                                    qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec, kept.id);
+        } catch (const AppError&) {
+            // Read by ffprobe next time instead.
+        }
+    }
 }
 
 void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const QString& into, Existing existing,
@@ -102,24 +160,24 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
         outcome.status = RecordingOutcome::Status::Stopped;
 
     std::lock_guard lock(libraryMutex_);
-    switch (outcome.status) {
-    case RecordingOutcome::Status::Recorded:
-        library_.markRecorded(info.id, outcome.filePath, outcome.bytes, outcome.seconds);
+    ++tries_;
+    if (outcome.status == RecordingOutcome::Status::Recorded) {
         ++summary.recorded;
         board_.finish(slot, QStringLiteral("recorded: ") + outcome.filePath);
-        break;
-    case RecordingOutcome::Status::Stopped:
+        noteKept({info.id, outcome}, summary, false);
+        return;
+    }
+    switch (failureCause(outcome, outcome.status != RecordingOutcome::Status::Stopped && targetIsFull(into))) {
+    case FailureCause::Interrupted:
         library_.markInterrupted(info.id);
         board_.finish(slot, QStringLiteral("stopped: ") + name);
-        break;
-    case RecordingOutcome::Status::NotStarted:
-    case RecordingOutcome::Status::Failed:
-        library_.markFailed(info.id, outcome.reason);
-        ++summary.failed;
-        board_.finish(slot, QStringLiteral("failed: ") + name);
-        context_.err << ("soramado-cli: " + flat(recordingFailedMessage(name, outcome.reason))).toStdString() << '\n';
-        break;
+        return;
+    case FailureCause::NotTheEpisodes: library_.markNotCounted(info.id, outcome.reason); break;
+    case FailureCause::Episode: episodeFailures_.push_back({info.id, name, outcome.reason}); break;
     }
+    ++summary.failed;
+    board_.finish(slot, QStringLiteral("failed: ") + name);
+    context_.err << ("soramado-cli: " + flat(recordingFailedMessage(name, outcome.reason))).toStdString() << '\n';
 }
 
 }  // namespace soramado::cli

@@ -3,6 +3,7 @@
 #include "cli/CatalogueQueries.h"
 #include "cli/CliContext.h"
 #include "cli/ProgressBoard.h"
+#include "playback/RecordStream.h"
 
 #include <QString>
 
@@ -19,11 +20,16 @@ struct RunSummary {
     int recorded = 0;
     int failed = 0;
     bool stopped = false;
+    // Recordings kept whose outcome the library could not take, even at the end of the run.
+    int unnoted = 0;
 };
 
 // Records episodes `jobs` at a time through the playback layer's safe recording, and writes
-// what became of each into the library: recording, then recorded, failed (an attempt used) or
-// back to pending when stopped. Once the stop flag is set no further recording starts.
+// what became of each into the library: recording, then recorded; failed (a counted try) when
+// the fault was the episode's; back to pending without a try when it was not (failureCause) or
+// when every try of the run failed the same way. Once the stop flag is set no further
+// recording starts. A kept recording that the library cannot take is said so, with its file,
+// and written again at the end of the run.
 class RecordingRunner {
 public:
     enum class Existing { Replace, Numbered };
@@ -33,8 +39,19 @@ public:
     RunSummary run(const std::vector<CatalogueEpisode>& episodes, const QString& into, Existing existing);
 
 private:
+    struct EpisodeFailure {
+        QString id;
+        QString name;
+        QString reason;
+    };
+    struct KeptRecording {
+        QString id;
+        RecordingOutcome outcome;
+    };
     void recordOne(int slot, const CatalogueEpisode& episode, const QString& into, Existing existing,
                    RunSummary& summary);
+    void noteKept(const KeptRecording& kept, RunSummary& summary, bool lastChance);
+    void settleFailures();
 
     const CliContext& context_;
     Library& library_;
@@ -42,6 +59,10 @@ private:
     int jobs_;
     // One connection to the library serves every job.
     std::mutex libraryMutex_;
+    int tries_ = 0;
+    // The episodes' own failures, counted at the end of the run unless all tries failed alike.
+    std::vector<EpisodeFailure> episodeFailures_;
+    std::vector<KeptRecording> unnoted_;
 };
 
 // Makes `into` when missing; throws CliFailure(RecordingFailure) when it cannot be made or

@@ -2,14 +2,13 @@
 #include "startup/ProcessEnvironment.h"
 
 #include <QCoreApplication>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <iostream>
 #include <map>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "common/ErrorKind.h"
 
 #include <QString>
+
 #include <stdexcept>
 #include <string>
 

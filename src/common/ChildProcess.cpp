@@ -1,18 +1,18 @@
 #include "common/ChildProcess.h"
 
-#include <cerrno>
+#include "common/UniqueFd.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <utility>
-
-extern char** environ;
 
 namespace soramado {
 
@@ -29,45 +29,6 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kReadsPerTurn = 16;
 constexpr int kReadsAtEnd = 256;
 
-// posix_spawn's attribute and file-action objects, released on every path.
-struct SpawnSetup {
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    SpawnSetup() {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // One stream read through a pipe, cut into lines.
 class LineReader {
 public:
@@ -81,8 +42,8 @@ public:
     int makePipe() {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
-        readEnd_ = Fd(ends[0]);
-        writeEnd_ = Fd(ends[1]);
+        readEnd_.reset(ends[0]);
+        writeEnd_.reset(ends[1]);
         ::fcntl(readEnd_.get(), F_SETFL, ::fcntl(readEnd_.get(), F_GETFL) | O_NONBLOCK);
         return 0;
     }
@@ -142,8 +103,8 @@ private:
     }
 
     std::function<void(std::string_view)> onLine_;
-    Fd readEnd_;
-    Fd writeEnd_;
+    UniqueFd readEnd_;
+    UniqueFd writeEnd_;
     std::string pending_;
 };
 
@@ -200,6 +161,69 @@ private:
     pid_t pid_;
 };
 
+// What the child does between fork and exec, all of it prepared before the fork: the child
+// of a process with threads may make only async-signal-safe calls until it execs.
+struct ChildSetup {
+    pid_t parent = -1;
+    bool nullInput = true;
+    const char* logFile = nullptr;
+    int outputPipe = -1;
+    int errorPipe = -1;
+    const char* workDir = nullptr;
+    const int* keepOpen = nullptr;
+    std::size_t keepOpenCount = 0;
+    char* const* argv = nullptr;
+    // The write end of a close-on-exec pipe that takes the errno value of a failed start.
+    int report = -1;
+    sigset_t noSignals;
+};
+
+[[noreturn]] void failInChild(const ChildSetup& setup, int error) {
+    ssize_t written = -1;
+    do {
+        written = ::write(setup.report, &error, sizeof error);
+    } while (written < 0 && errno == EINTR);
+    ::_exit(127);
+}
+
+// `fd` as `target`, open across exec.
+bool moveTo(int fd, int target) {
+    if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+[[noreturn]] void becomeChild(const ChildSetup& setup) {
+    // The kernel kills the child once the thread that forked it ends, whatever ends it (a
+    // SIGKILL included). A parent that died before this took hold is seen in getppid().
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != setup.parent) ::_exit(127);
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction current {};
+        if (number == SIGKILL || number == SIGSTOP || ::sigaction(number, nullptr, &current) != 0) continue;
+        const bool handled = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        if (!handled && number != SIGINT && number != SIGTERM && number != SIGPIPE) continue;
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        ::sigaction(number, &defaults, nullptr);
+    }
+    if (setup.nullInput) {
+        const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (input < 0 || !moveTo(input, STDIN_FILENO)) failInChild(setup, errno);
+    }
+    if (setup.logFile != nullptr) {
+        const int log = ::open(setup.logFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log < 0 || !moveTo(log, STDOUT_FILENO) || !moveTo(STDOUT_FILENO, STDERR_FILENO)) failInChild(setup, errno);
+    }
+    if (setup.outputPipe >= 0 && !moveTo(setup.outputPipe, STDOUT_FILENO)) failInChild(setup, errno);
+    if (setup.errorPipe >= 0 && !moveTo(setup.errorPipe, STDERR_FILENO)) failInChild(setup, errno);
+    for (std::size_t i = 0; i < setup.keepOpenCount; ++i)
+        if (::fcntl(setup.keepOpen[i], F_SETFD, 0) != 0) failInChild(setup, errno);
+    if (setup.workDir != nullptr && ::chdir(setup.workDir) != 0) failInChild(setup, errno);
+    ::sigprocmask(SIG_SETMASK, &setup.noSignals, nullptr);
+    // glibc's execvp searches PATH on the stack, without taking a lock.
+    ::execvp(setup.argv[0], setup.argv);
+    failInChild(setup, errno);
+}
+
 }  // namespace
 
 bool ChildResult::notFound() const { return outcome == Outcome::NotStarted && startError == ENOENT; }
@@ -207,45 +231,59 @@ bool ChildResult::notFound() const { return outcome == Outcome::NotStarted && st
 ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options) {
     if (argv.empty() || argv.front().empty()) return notStarted(ENOENT);
 
-    SpawnSetup setup;
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int number : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, number);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    posix_spawn_file_actions_t* actions = &setup.actions;
-    if (options.input == ChildOptions::Input::Null)
-        posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (!options.logFile.empty()) {
-        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, options.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(actions, STDOUT_FILENO, STDERR_FILENO);
-    }
     LineReader output(options.outputLine);
     LineReader error(options.errorLine);
-    for (auto [reader, fd] : {std::pair{&output, STDOUT_FILENO}, std::pair{&error, STDERR_FILENO}}) {
-        if (!reader->wanted()) continue;
-        if (const int failed = reader->makePipe()) return notStarted(failed);
-        posix_spawn_file_actions_adddup2(actions, reader->writeEnd(), fd);
-    }
-    if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(actions, options.workDir.c_str());
+    for (LineReader* reader : {&output, &error})
+        if (reader->wanted())
+            if (const int failed = reader->makePipe()) return notStarted(failed);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return notStarted(errno);
+    UniqueFd reportRead(report[0]);
+    UniqueFd reportWrite(report[1]);
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
-    pid_t pid = -1;
-    // glibc reports a failed exec (missing file, no permission) as posix_spawn's result.
-    if (const int failed = posix_spawnp(&pid, args[0], actions, &setup.attributes, args.data(), environ))
-        return notStarted(failed);
+    ChildSetup setup;
+    setup.parent = ::getpid();
+    setup.nullInput = options.input == ChildOptions::Input::Null;
+    setup.logFile = options.logFile.empty() ? nullptr : options.logFile.c_str();
+    setup.outputPipe = output.writeEnd();
+    setup.errorPipe = error.writeEnd();
+    setup.workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+    setup.keepOpen = options.keepOpen.data();
+    setup.keepOpenCount = options.keepOpen.size();
+    setup.argv = args.data();
+    setup.report = reportWrite.get();
+    sigemptyset(&setup.noSignals);
+
+    // With every signal blocked, no handler of this process can run in the child before it
+    // has put the handlers back to their defaults.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) becomeChild(setup);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) return notStarted(forkError);
     RunningChild child(pid);
     output.closeWriteEnd();
     error.closeWriteEnd();
+    reportWrite.reset();
+    // The report pipe closes at a successful exec; before that, the child writes why it failed.
+    int startError = 0;
+    ssize_t got = -1;
+    do {
+        got = ::read(reportRead.get(), &startError, sizeof startError);
+    } while (got < 0 && errno == EINTR);
+    if (got == sizeof startError) {
+        child.wait();
+        return notStarted(startError);
+    }
 
     const bool limited = options.timeLimit != std::chrono::milliseconds::max();
     const bool watched = output.open() || error.open() || options.stopRequested || limited;

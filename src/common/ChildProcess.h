@@ -24,6 +24,9 @@ struct ChildOptions {
     // ends. Called on the waiting thread.
     std::function<void(std::string_view)> outputLine;
     std::function<void(std::string_view)> errorLine;
+    // Descriptors of this process the child keeps, at the same numbers; every other one
+    // opened close-on-exec stays behind.
+    std::vector<int> keepOpen;
     // The child is killed and reaped once it runs longer than this...
     std::chrono::milliseconds timeLimit = std::chrono::milliseconds::max();
     // ... or once this returns true; it is asked several times a second while waiting.
@@ -46,6 +49,10 @@ struct ChildResult {
 // and SIGINT, SIGTERM and SIGPIPE at their defaults, whatever this process has set. Returns
 // only once the child has been reaped, so none is left behind, not even on an exception
 // thrown by a callback.
+// The child never outlives this process, however it ends (SIGKILL and a crash included): the
+// kernel sends it SIGKILL when the thread that started it ends. That thread is the one that
+// called runChild and it waits here until the child is gone, so the signal only comes when
+// the whole process (or that thread) has ended. Do not hand the child over to another thread.
 ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 }  // namespace soramado

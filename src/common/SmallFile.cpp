@@ -1,15 +1,14 @@
 #include "common/SmallFile.h"
 
 #include "common/AppError.h"
+#include "common/SystemError.h"
 
 #include <QFile>
-
-#include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace soramado {
 
@@ -45,8 +44,6 @@ QString sizeText(qint64 bytes) {
 }
 
 }  // namespace
-
-QString systemErrorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes) {
     const QByteArray name = QFile::encodeName(path);

@@ -16,7 +16,4 @@ inline constexpr qint64 kMaxSmallFileBytes = qint64{1024} * 1024;
 // with a message that names the file and says what is wrong with it.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes = kMaxSmallFileBytes);
 
-// The system's text for an errno value; safe from any thread, unlike std::strerror.
-QString systemErrorText(int error);
-
 }  // namespace soramado

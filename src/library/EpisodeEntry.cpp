@@ -6,12 +6,13 @@
 namespace soramado {
 namespace {
 
-constexpr std::array<std::pair<EpisodeState, const char*>, 5> kStateNames = {{
+constexpr std::array<std::pair<EpisodeState, const char*>, 6> kStateNames = {{
     {EpisodeState::Pending, "pending"},
     {EpisodeState::Recording, "recording"},
     {EpisodeState::Recorded, "recorded"},
     {EpisodeState::Failed, "failed"},
     {EpisodeState::Skipped, "skipped"},
+    {EpisodeState::Missed, "missed"},
 }};
 
 }  // namespace
@@ -28,9 +29,19 @@ std::optional<EpisodeState> stateFromName(const QString& name) {
     return std::nullopt;
 }
 
-bool EpisodeEntry::wantsRecording() const {
-    if (state == EpisodeState::Recorded || state == EpisodeState::Skipped) return false;
-    return attempts < kMaxRecordingAttempts;
+std::chrono::hours retryDelay(int countedFailures) {
+    using std::chrono::hours;
+    if (countedFailures <= 1) return hours{0};
+    if (countedFailures == 2) return hours{6};
+    if (countedFailures == 3) return hours{12};
+    return hours{24};
+}
+
+bool EpisodeEntry::isDue(const QDateTime& now) const {
+    if (state != EpisodeState::Pending && state != EpisodeState::Failed) return false;
+    if (!lastFailure) return true;
+    const auto wait = std::chrono::duration_cast<std::chrono::seconds>(retryDelay(attempts));
+    return lastFailure->addSecs(wait.count()) <= now;
 }
 
 }  // namespace soramado

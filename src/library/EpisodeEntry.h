@@ -3,16 +3,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace soramado {
 
-// A watch run gives an episode this many tries; after that it stays failed until a person acts.
-inline constexpr int kMaxRecordingAttempts = 3;
+enum class EpisodeState { Pending, Recording, Recorded, Failed, Skipped, Missed };
 
-enum class EpisodeState { Pending, Recording, Recorded, Failed, Skipped };
-
-// "pending", "recording", "recorded", "failed", "skipped": the words stored and shown.
+// "pending", "recording", "recorded", "failed", "skipped", "missed": the words stored and shown.
+// Missed: it left the catalogue before it could be recorded.
 QString stateName(EpisodeState state);
 std::optional<EpisodeState> stateFromName(const QString& name);
 
@@ -31,6 +30,9 @@ struct EpisodeInfo {
 struct EpisodeEntry {
     EpisodeInfo info;
     EpisodeState state = EpisodeState::Pending;
+    // Tries that counted: the ones that failed by the episode's own fault, and the one that
+    // recorded it. Tries that failed for another cause (no network, a full disk, a stop) are
+    // not counted.
     int attempts = 0;
     QString lastError;  // empty when none
     QString file;       // the recording, once recorded
@@ -39,10 +41,23 @@ struct EpisodeEntry {
     std::optional<QDateTime> recordedAt;
     std::optional<qint64> bytes;
     std::optional<double> seconds;
+    // When the last counted failure happened; the next try waits from there.
+    std::optional<QDateTime> lastFailure;
 
-    // Not yet recorded nor skipped, and tries left. A row still "recording" was left so by a
-    // run that died; its try counts.
-    bool wantsRecording() const;
+    // Pending or failed, and its back-off over at `now`.
+    bool isDue(const QDateTime& now) const;
+};
+
+// How long after its last counted failure an episode waits before it is tried again: the next
+// run after the first failure, then at least 6 h, 12 h, and 24 h after each further one. There
+// is no last try: an episode is tried for as long as the catalogue offers it.
+std::chrono::hours retryDelay(int countedFailures);
+
+// One failed try and why, kept for the history of a missed episode.
+struct FailedTry {
+    QDateTime at;
+    QString reason;
+    bool counted = true;
 };
 
 }  // namespace soramado

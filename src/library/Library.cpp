@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <sqlite3.h>
 
 #include <mutex>
@@ -184,17 +183,8 @@ Library Library::open(const QString& path, LibraryOptions options) {
 }
 
 bool Library::wantsRecording(const QString& id) {
-    bool wanted = true;
-    read([&](StatementCache& cache) {
-        SqliteStatement select(cache, "SELECT state, attempts FROM episodes WHERE id = ?1");
-        select.bind(1, id);
-        if (!select.step()) return;
-        EpisodeEntry found;
-        found.state = stateFromName(select.text(0)).value_or(EpisodeState::Pending);
-        found.attempts = static_cast<int>(select.integer(1));
-        wanted = found.wantsRecording();
-    });
-    return wanted;
+    const std::optional<EpisodeEntry> found = entry(id);
+    return !found || found->isDue(options_.clock());
 }
 
 bool Library::noteSeen(const EpisodeInfo& info) { return noteSeen(std::vector<EpisodeInfo>{info}) == 1; }
@@ -240,8 +230,102 @@ void Library::markRecorded(const QString& id, const QString& file, qint64 bytes,
 }
 
 void Library::markFailed(const QString& id, const QString& reason) {
-    change(id, "UPDATE episodes SET state = 'failed', last_error = ?2 WHERE id = ?1",
+    const QString at = now();
+    change(id, "UPDATE episodes SET state = 'failed', last_error = ?2, last_failure = ?3 WHERE id = ?1",
+           [&](SqliteStatement& s) { s.bind(2, reason).bind(3, at); });
+    noteTry(id, at, reason, true);
+}
+
+void Library::markNotCounted(const QString& id, const QString& reason) {
+    const QString at = now();
+    change(id,
+           "UPDATE episodes SET attempts = CASE WHEN state = 'recording' THEN max(attempts - 1, 0) ELSE attempts END, "
+           "state = CASE WHEN state = 'recording' THEN 'pending' ELSE state END, last_error = ?2 WHERE id = ?1",
            [&](SqliteStatement& s) { s.bind(2, reason); });
+    noteTry(id, at, reason, false);
+}
+
+void Library::noteTry(const QString& id, const QString& at, const QString& reason, bool counted) {
+    write([&](StatementCache& cache) {
+        SqliteStatement insert(cache, "INSERT INTO tries (episode_id, at, reason, counted) VALUES (?1, ?2, ?3, ?4)");
+        insert.bind(1, id).bind(2, at).bind(3, reason).bind(4, qint64{counted ? 1 : 0});
+        insert.run();
+    });
+}
+
+void Library::markMissed(const QString& id) {
+    change(id, "UPDATE episodes SET state = 'missed' WHERE id = ?1", [](SqliteStatement&) {});
+}
+
+bool Library::retryNow(const QString& id) {
+    try {
+        change(id,
+               "UPDATE episodes SET state = CASE WHEN state = 'recorded' THEN state ELSE 'pending' END, "
+               "last_failure = NULL WHERE id = ?1",
+               [](SqliteStatement&) {});
+    } catch (const LibraryError&) {
+        if (!entry(id)) return false;
+        throw;
+    }
+    return true;
+}
+
+int Library::releaseAbandoned() {
+    int released = 0;
+    write([&](StatementCache& cache) {
+        SqliteStatement update(cache,
+                               "UPDATE episodes SET attempts = max(attempts - 1, 0), state = 'pending' "
+                               "WHERE state = 'recording'");
+        update.run();
+        released = sqlite3_changes(cache.db());
+    });
+    return released;
+}
+
+void Library::noteFoundRecording(const EpisodeInfo& info, const QString& file, qint64 bytes) {
+    const QString at = now();
+    write([&](StatementCache& cache) {
+        SqliteStatement insert(cache,
+                               "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
+                               "air_date, stream_url, first_seen, state, file, bytes, recorded_at) VALUES (?1, ?2, "
+                               "?3, ?4, ?5, ?6, ?7, ?8, 'recorded', ?9, ?10, ?8) ON CONFLICT (id) DO UPDATE SET "
+                               "state = 'recorded', file = ?9, bytes = ?10, recorded_at = coalesce(recorded_at, ?8), "
+                               "last_error = NULL WHERE state != 'recorded'");
+        bindInfo(insert, info).bind(8, at).bind(9, file).bind(10, bytes);
+        insert.run();
+    });
+}
+
+std::optional<QString> Library::cachedEpisodeId(const QString& file, qint64 size, qint64 mtimeNs) {
+    std::optional<QString> found;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache,
+                               "SELECT episode_id FROM file_tags WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3");
+        select.bind(1, file).bind(2, size).bind(3, mtimeNs);
+        if (select.step()) found = select.text(0);
+    });
+    return found;
+}
+
+void Library::cacheEpisodeId(const QString& file, qint64 size, qint64 mtimeNs, const QString& episodeId) {
+    write([&](StatementCache& cache) {
+        SqliteStatement upsert(cache,
+                               "INSERT INTO file_tags (path, size, mtime_ns, episode_id) VALUES (?1, ?2, ?3, ?4) "
+                               "ON CONFLICT (path) DO UPDATE SET size = ?2, mtime_ns = ?3, episode_id = ?4");
+        upsert.bind(1, file).bind(2, size).bind(3, mtimeNs).bind(4, episodeId);
+        upsert.run();
+    });
+}
+
+std::vector<FailedTry> Library::failedTries(const QString& id) {
+    std::vector<FailedTry> tries;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, "SELECT at, reason, counted FROM tries WHERE episode_id = ?1 ORDER BY rowid");
+        select.bind(1, id);
+        while (select.step())
+            tries.push_back({timeOf(select, 0).value_or(QDateTime()), select.text(1), select.integer(2) != 0});
+    });
+    return tries;
 }
 
 void Library::markSkipped(const QString& id, const QString& reason) {
@@ -261,7 +345,7 @@ namespace {
 
 constexpr const char* kEntryColumns =
     "SELECT id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, state, attempts, "
-    "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds FROM episodes ";
+    "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure FROM episodes ";
 
 EpisodeEntry entryOf(const SqliteStatement& row) {
     EpisodeEntry entry;
@@ -275,6 +359,7 @@ EpisodeEntry entryOf(const SqliteStatement& row) {
     entry.recordedAt = timeOf(row, 13);
     if (!row.isNull(14)) entry.bytes = row.integer(14);
     if (!row.isNull(15)) entry.seconds = row.real(15);
+    entry.lastFailure = timeOf(row, 16);
     return entry;
 }
 
@@ -294,6 +379,7 @@ std::vector<EpisodeEntry> Library::entries(Filter filter) {
     QByteArray sql(kEntryColumns);
     if (filter == Filter::Failed) sql.append("WHERE state = 'failed' ");
     if (filter == Filter::Pending) sql.append("WHERE state IN ('pending', 'recording') ");
+    if (filter == Filter::Missed) sql.append("WHERE state = 'missed' ");
     sql.append("ORDER BY coalesce(recorded_at, last_attempt, first_seen), rowid");
     std::vector<EpisodeEntry> out;
     read([&](StatementCache& cache) {

@@ -38,7 +38,7 @@ public:
     static QString defaultPath(const QString& dataHome);
 
     // The schema version this build writes; older files are migrated forward on open.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Creates the folder (0700) and the file when missing.
     static Library open(const QString& path, LibraryOptions options = {});
@@ -49,7 +49,7 @@ public:
 
     const QString& path() const { return path_; }
 
-    // True for an episode never seen, and for one that wantsRecording().
+    // True for an episode never seen, and for one that is due now (EpisodeEntry::isDue).
     bool wantsRecording(const QString& id);
 
     // Adds the episode as pending when new, else refreshes what the feeds say of it
@@ -62,18 +62,43 @@ public:
     // One more attempt, started now.
     void markRecording(const QString& id);
     void markRecorded(const QString& id, const QString& file, qint64 bytes, double seconds);
+    // A failure of the episode's own: the try counts and the next one waits (retryDelay).
     void markFailed(const QString& id, const QString& reason);
+    // A failure that is not the episode's (no network, a full disk, ffmpeg missing): back to
+    // pending, due again at the next run; the try is kept with its reason but not counted.
+    void markNotCounted(const QString& id, const QString& reason);
     void markSkipped(const QString& id, const QString& reason);
     // A recording stopped by the user (Ctrl+C, SIGTERM): back to pending, and the attempt is
     // not counted, since the episode did nothing wrong.
     void markInterrupted(const QString& id);
+    // It left the catalogue unrecorded.
+    void markMissed(const QString& id);
+    // Due at once, whatever it failed or was skipped for; a recorded episode stays recorded.
+    // False for an id never noted.
+    bool retryNow(const QString& id);
+
+    // Rows left "recording" by runs that died go back to pending without spending their try.
+    // Only a run that holds the watch lock may call it; the number of rows.
+    int releaseAbandoned();
+
+    // A recording of the episode found on disk (its file carries the episode's id): the row is
+    // added or marked recorded with that file, unless it is recorded already.
+    void noteFoundRecording(const EpisodeInfo& info, const QString& file, qint64 bytes);
+
+    // What the file of this size and modification time said its episode id was, when read
+    // before; an empty id for a file without one.
+    std::optional<QString> cachedEpisodeId(const QString& file, qint64 size, qint64 mtimeNs);
+    void cacheEpisodeId(const QString& file, qint64 size, qint64 mtimeNs, const QString& episodeId);
 
     std::optional<EpisodeEntry> entry(const QString& id);
+    // Every failed try of the episode, oldest first.
+    std::vector<FailedTry> failedTries(const QString& id);
 
     enum class Filter {
         All,
-        Failed,   // state failed, whether tries are left or not
+        Failed,   // state failed
         Pending,  // pending or recording
+        Missed,   // left the catalogue unrecorded
     };
     // In order of their last event (recorded, else last attempt, else first seen), oldest first.
     std::vector<EpisodeEntry> entries(Filter filter = Filter::All);
@@ -86,6 +111,7 @@ private:
     void read(const std::function<void(StatementCache&)>& body);
     // The same inside one write transaction, rolled back when `body` throws.
     void write(const std::function<void(StatementCache&)>& body);
+    void noteTry(const QString& id, const QString& at, const QString& reason, bool counted);
     // Runs an UPDATE whose ?1 is the id; throws LibraryError when no row has that id.
     void change(const QString& id, const char* sql, const std::function<void(SqliteStatement&)>& bindMore);
 

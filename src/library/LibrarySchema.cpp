@@ -37,6 +37,57 @@ ALTER TABLE episodes ADD COLUMN bytes INTEGER CHECK (bytes >= 0);
 ALTER TABLE episodes ADD COLUMN seconds REAL CHECK (seconds >= 0);
 CREATE INDEX episodes_by_state ON episodes (state);
 )sql",
+    // 3: an episode is tried for as long as it is on offer, with a pause after failures of its
+    // own; one that left the catalogue unrecorded is "missed", with every failed try kept to say
+    // why. SQLite cannot change a CHECK in place, so the table is made anew, rows in order.
+    // file_tags remembers the episode id read from each recording under the music folder.
+    R"sql(
+CREATE TABLE episodes_new (
+  id TEXT PRIMARY KEY NOT NULL,
+  series_title TEXT NOT NULL DEFAULT '',
+  site_id TEXT NOT NULL DEFAULT '',
+  corner_site_id TEXT NOT NULL DEFAULT '',
+  episode_title TEXT NOT NULL DEFAULT '',
+  air_date TEXT NOT NULL DEFAULT '',
+  stream_url TEXT NOT NULL DEFAULT '',
+  file TEXT,
+  state TEXT NOT NULL DEFAULT 'pending'
+    CHECK (state IN ('pending', 'recording', 'recorded', 'failed', 'skipped', 'missed')),
+  attempts INTEGER NOT NULL DEFAULT 0 CHECK (attempts >= 0),
+  last_error TEXT,
+  first_seen TEXT NOT NULL,
+  last_attempt TEXT,
+  recorded_at TEXT,
+  bytes INTEGER CHECK (bytes >= 0),
+  seconds REAL CHECK (seconds >= 0),
+  last_failure TEXT
+);
+INSERT INTO episodes_new (rowid, id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, file,
+  state, attempts, last_error, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure)
+  SELECT rowid, id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, file, state, attempts,
+    last_error, first_seen, last_attempt, recorded_at, bytes, seconds,
+    CASE WHEN state = 'failed' THEN last_attempt END
+  FROM episodes ORDER BY rowid;
+CREATE TABLE tries (
+  episode_id TEXT NOT NULL,
+  at TEXT NOT NULL,
+  reason TEXT NOT NULL,
+  counted INTEGER NOT NULL CHECK (counted IN (0, 1))
+);
+INSERT INTO tries (episode_id, at, reason, counted)
+  SELECT id, last_attempt, last_error, 1 FROM episodes
+  WHERE state = 'failed' AND last_attempt IS NOT NULL AND last_error IS NOT NULL ORDER BY rowid;
+DROP TABLE episodes;
+ALTER TABLE episodes_new RENAME TO episodes;
+CREATE INDEX episodes_by_state ON episodes (state);
+CREATE INDEX tries_by_episode ON tries (episode_id);
+CREATE TABLE file_tags (
+  path TEXT PRIMARY KEY NOT NULL,
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL,
+  episode_id TEXT NOT NULL
+);
+)sql",
 };
 
 static_assert(kApplicationId == 1936683617, "the first step writes the id as a decimal");

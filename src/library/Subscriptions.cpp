@@ -31,6 +31,14 @@ QStringList Subscriptions::list() const {
     return keywords;
 }
 
+std::vector<Subscriptions::Line> Subscriptions::numberedList() const {
+    std::vector<Line> numbered;
+    const QStringList lines = readKeywordFile(path_).lines;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) numbered.push_back({static_cast<int>(i + 1), lines[i]});
+    return numbered;
+}
+
 bool Subscriptions::add(const QString& keyword) {
     if (keyword.isEmpty()) throw LibraryError(QStringLiteral("An empty keyword would follow every series."));
     if (keyword.contains(u'\r') || keyword.contains(u'\n'))

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace soramado {
 
 // The keywords a watch run follows: one per line in UTF-8, read exactly as the window reads
@@ -24,6 +26,13 @@ public:
     // The keywords in file order; empty lines are passed over, since an empty pattern would
     // follow every series. No file means no keywords.
     QStringList list() const;
+
+    // The same with the number of the line each stands on, counted from 1.
+    struct Line {
+        int number = 0;
+        QString keyword;
+    };
+    std::vector<Line> numberedList() const;
 
     // False when the keyword is there already. Throws LibraryError for an empty keyword or one
     // holding CR or LF. Creates the folder (0700) and the file when missing.

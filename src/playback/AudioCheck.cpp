@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -44,20 +45,42 @@ std::optional<Box> boxAt(const QByteArray& bytes, qint64 offset, qint64 limit) {
 struct MoovFindings {
     bool sound = false;
     std::optional<double> seconds;
+    // The sound track's length counted from its samples, each as long as most of them are.
+    std::optional<double> heldSeconds;
 };
 
-// Looks through the boxes of `bytes` [from, to) for the sound handler and the movie header.
-void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& found) {
+// What one "trak" says.
+struct TrackFindings {
+    bool sound = false;
+    quint32 timescale = 0;
+    quint64 samples = 0;
+    // The sample length most samples have, and how many have it.
+    quint32 commonDelta = 0;
+    quint32 commonCount = 0;
+};
+
+// Looks through the boxes of `bytes` [from, to) for the sound handler, the movie header and,
+// inside a track, the media header and the sample times.
+void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& found, TrackFindings* track) {
     while (from < to) {
         const auto box = boxAt(bytes, from, to - from);
         if (!box) return;
         const qint64 body = from + box->headerBytes;
         const auto* data = reinterpret_cast<const uchar*>(bytes.constData() + body);
         const qint64 bodyBytes = box->totalBytes - box->headerBytes;
-        if (box->type == "trak" || box->type == "mdia") {
-            searchMoov(bytes, body, from + box->totalBytes, found);
+        if (box->type == "trak") {
+            TrackFindings inner;
+            searchMoov(bytes, body, from + box->totalBytes, found, &inner);
+            // A gap in the stream shows as one long sample: what the file holds is the count
+            // of samples at their common length, not the sum of their lengths.
+            if (inner.sound && inner.timescale > 0 && inner.samples > 0)
+                found.heldSeconds = static_cast<double>(inner.samples) * inner.commonDelta / inner.timescale;
+        } else if (box->type == "mdia" || box->type == "minf" || box->type == "stbl") {
+            searchMoov(bytes, body, from + box->totalBytes, found, track);
         } else if (box->type == "hdlr" && bodyBytes >= 12) {
-            found.sound = found.sound || bytes.mid(body + 8, 4) == "soun";
+            const bool sound = bytes.mid(body + 8, 4) == "soun";
+            found.sound = found.sound || sound;
+            if (track != nullptr) track->sound = track->sound || sound;
         } else if (box->type == "mvhd" && bodyBytes >= 20) {
             const bool wide = data[0] == 1;
             if (!wide || bodyBytes >= 32) {
@@ -65,12 +88,26 @@ void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& f
                 const quint64 duration = wide ? qFromBigEndian<quint64>(data + 24) : qFromBigEndian<quint32>(data + 16);
                 if (timescale > 0) found.seconds = static_cast<double>(duration) / timescale;
             }
+        } else if (box->type == "mdhd" && track != nullptr && bodyBytes >= 16) {
+            const bool wide = data[0] == 1;
+            if (!wide || bodyBytes >= 24) track->timescale = qFromBigEndian<quint32>(data + (wide ? 20 : 12));
+        } else if (box->type == "stts" && track != nullptr && bodyBytes >= 8) {
+            const quint32 entries = qFromBigEndian<quint32>(data + 4);
+            for (qint64 i = 0; i < entries && 8 + (i + 1) * 8 <= bodyBytes; ++i) {
+                const quint32 count = qFromBigEndian<quint32>(data + 8 + i * 8);
+                const quint32 delta = qFromBigEndian<quint32>(data + 12 + i * 8);
+                track->samples += count;
+                if (count > track->commonCount) {
+                    track->commonCount = count;
+                    track->commonDelta = delta;
+                }
+            }
         }
         from += box->totalBytes;
     }
 }
 
-AudioCheck noAudio(const QString& problem) { return {false, 0, problem}; }
+AudioCheck noAudio(const QString& problem) { return {false, 0, problem, 0}; }
 
 }  // namespace
 
@@ -98,14 +135,16 @@ AudioCheck readMp4Audio(const QString& file) {
     MoovFindings found;
     if (!moov.isEmpty()) {
         const auto box = boxAt(moov, 0, moov.size());
-        searchMoov(moov, box->headerBytes, moov.size(), found);
+        searchMoov(moov, box->headerBytes, moov.size(), found, nullptr);
     }
     if (!media || !found.sound || !found.seconds || *found.seconds <= 0)
         return noAudio(QStringLiteral("the file holds no audio"));
-    return {true, *found.seconds, {}};
+    return {true, found.heldSeconds.value_or(*found.seconds), {}, *found.seconds};
 }
 
-AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
+namespace {
+
+AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std::vector<int>& keepOpen) {
     // ffprobe forgives a file cut short by a few bytes; the box reading does not.
     const AudioCheck boxes = readMp4Audio(file);
     if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
@@ -123,6 +162,7 @@ AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
     std::optional<double> seconds;
     QByteArray lastError;
     ChildOptions options;
+    options.keepOpen = keepOpen;
     options.outputLine = [&](std::string_view line) {
         if (line == "codec_type=audio") audio = true;
         if (line.starts_with("duration=")) {
@@ -142,7 +182,20 @@ AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
     if (end.outcome != ChildResult::Outcome::Exited || end.exitCode != 0)
         return noAudio(QStringLiteral("ffprobe cannot read the file: %1").arg(QString::fromUtf8(lastError)));
     if (!audio || !seconds || *seconds <= 0) return noAudio(QStringLiteral("the file holds no audio"));
-    return {true, *seconds, {}};
+    // The header's length counts only as far as the file holds samples.
+    return {true, std::min(*seconds, boxes.seconds), {}, *seconds};
+}
+
+}  // namespace
+
+AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
+    return checkAudio(file, ffprobePath, {});
+}
+
+AudioCheck checkRecordedAudio(int fd, const QString& ffprobePath) {
+    // The descriptor, opened anew by its number: no name on the way that another process
+    // could have replaced.
+    return checkAudio(QStringLiteral("/proc/self/fd/%1").arg(fd), ffprobePath, {fd});
 }
 
 QString ffprobeBeside(const QString& ffmpegPath) {

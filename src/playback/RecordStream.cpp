@@ -1,25 +1,28 @@
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include "common/ChildProcess.h"
-#include "common/TextDecoding.h"
+#include "common/SystemError.h"
+#include "common/UniqueFd.h"
 #include "playback/AudioCheck.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace soramado {
@@ -29,64 +32,64 @@ using Status = RecordingOutcome::Status;
 
 const QString kExtension = QStringLiteral(".m4a");
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The name of the file ffmpeg writes in the private folder.
+constexpr char kTemporaryName[] = "recording.m4a";
+// The widest number a Numbered recording takes, so that a stem cut to fit it fits them all.
+const QString kWidestNumber = QStringLiteral(" (999)");
 
-// The temporary file ffmpeg writes: made here, exclusively and never through a link, and
-// removed when it goes unless it was moved into place.
+// The file ffmpeg writes, made here inside a private folder of the target directory; removed
+// with that folder when it goes unless it was moved into place.
 class TemporaryRecording {
 public:
-    // "<stem>.part-XXXXXX.m4a" in `directory`, the stem cut (whole characters) to fit.
-    TemporaryRecording(const QString& directory, const QString& stem) {
-        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        QString shortStem;
-        const qsizetype budget = kMaxFileNameBytes - QByteArray(".part-XXXXXX.m4a").size();
-        for (char32_t c : stem.toUcs4()) {
-            const QString piece = text::fromCodePoint(c);
-            if (QFile::encodeName(shortStem + piece).size() > budget) break;
-            shortStem += piece;
+    explicit TemporaryRecording(const QString& directory) : folder_(directory) {
+        if (!folder_.made()) {
+            error_ = folder_.error();
+            return;
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QString suffix;
-            for (int i = 0; i < 6; ++i)
-                suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-            path_ = QDir(directory).filePath(shortStem + QStringLiteral(".part-") + suffix + kExtension);
-            fd_ = open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ >= 0 || errno != EEXIST) break;
-        }
-        if (fd_ < 0) error_ = errno;
+        file_.reset(::openat(folder_.fd(), kTemporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file_) error_ = errno;
     }
-    ~TemporaryRecording() {
-        if (fd_ >= 0) close(fd_);
-        if (!kept_ && error_ == 0) unlink(QFile::encodeName(path_).constData());
-    }
-    TemporaryRecording(const TemporaryRecording&) = delete;
-    TemporaryRecording& operator=(const TemporaryRecording&) = delete;
 
-    bool made() const { return fd_ >= 0; }
+    bool made() const { return static_cast<bool>(file_); }
     int error() const { return error_; }
-    const QString& path() const { return path_; }
+    // The private folder, which the writer must keep open.
+    int folderFd() const { return folder_.fd(); }
+    int fd() const { return file_.get(); }
+    // Where ffmpeg writes: through the descriptor of the private folder, never its name.
+    QString pathForWriter() const {
+        return QStringLiteral("/proc/self/fd/%1/%2").arg(folder_.fd()).arg(QLatin1String(kTemporaryName));
+    }
 
     // Whether the name still leads to the file made here, not to something put in its place.
     bool stillOurs() const {
         struct stat ours {
         }, named{};
-        return fstat(fd_, &ours) == 0 && lstat(QFile::encodeName(path_).constData(), &named) == 0 &&
-               S_ISREG(named.st_mode) && ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
+        return ::fstat(file_.get(), &ours) == 0 &&
+               ::fstatat(folder_.fd(), kTemporaryName, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(named.st_mode) &&
+               ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
     }
     // Puts what ffmpeg wrote on the disk before it takes the final name, so that a crash
     // afterwards cannot leave an empty file there. 0 or the error.
-    int flush() const { return fsync(fd_) == 0 ? 0 : errno; }
+    int flush() const { return ::fsync(file_.get()) == 0 ? 0 : errno; }
     qint64 size() const {
         struct stat ours {};
-        return fstat(fd_, &ours) == 0 ? ours.st_size : 0;
+        return ::fstat(file_.get(), &ours) == 0 ? ours.st_size : 0;
     }
-    void keep() { kept_ = true; }
+
+    // Moves the file to `name` in the target directory: over what is there, or only to a
+    // free name. 0 or the error.
+    int moveTo(const QString& name, bool replace) const {
+        const QByteArray target = QFile::encodeName(name);
+        // rename replaces whatever has the name, a link included, and never writes through it.
+        const int moved = ::renameat2(folder_.fd(), kTemporaryName, folder_.parentFd(), target.constData(),
+                                      replace ? 0 : RENAME_NOREPLACE);
+        return moved == 0 ? 0 : errno;
+    }
 
 private:
-    QString path_;
-    int fd_ = -1;
+    RecordingFolder folder_;
+    UniqueFd file_;
     int error_ = 0;
-    bool kept_ = false;
 };
 
 // "<stem>.m4a", then "<stem> (2).m4a", ... for Numbered.
@@ -97,26 +100,43 @@ QString candidateName(const QString& stem, int number) {
 // Moves the temporary file to its final name; the final path, or empty with `error` set.
 QString moveIntoPlace(const TemporaryRecording& temp, const QString& directory, const QString& stem,
                       RecordingRequest::Existing existing, int& error) {
-    const QByteArray from = QFile::encodeName(temp.path());
     if (existing == RecordingRequest::Existing::Replace) {
-        const QString target = QDir(directory).filePath(stem + kExtension);
-        // rename replaces whatever has the name, a link included, and never writes through it.
-        if (std::rename(from.constData(), QFile::encodeName(target).constData()) == 0) return target;
-        error = errno;
-        return {};
+        error = temp.moveTo(stem + kExtension, true);
+        return error == 0 ? QDir(directory).filePath(stem + kExtension) : QString();
     }
     for (int number = 1; number < 1000; ++number) {
-        const QString target = QDir(directory).filePath(candidateName(stem, number));
-        if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE) ==
-            0)
-            return target;
-        if (errno != EEXIST) {
-            error = errno;
-            return {};
-        }
+        error = temp.moveTo(candidateName(stem, number), false);
+        if (error == 0) return QDir(directory).filePath(candidateName(stem, number));
+        if (error != EEXIST) return {};
     }
     error = EEXIST;
     return {};
+}
+
+// Whether a line of ffmpeg's log says that part of the stream was not fetched. ffmpeg 5.1
+// goes on past a segment or a playlist it cannot fetch, or one cut short, and still ends
+// with status 0.
+bool tellsOfALostPart(const QString& component, const QString& text) {
+    struct Sign {
+        const char* component;
+        const char* text;
+    };
+    static const Sign kSigns[] = {
+        {"http", "HTTP error"},
+        {"http", "Stream ends prematurely"},
+        {"hls", "Failed to open segment"},
+        {"hls", "Failed to reload playlist"},
+        {"hls", "Failed to open an initialization section"},
+        {"hls", "Error when loading first segment"},
+        {"hls", "Unable to open key file"},
+        {"hls", "Unable to read key file"},
+        // A live playlist that moved on before its segments were fetched.
+        {"hls", "skipping "},
+    };
+    for (const Sign& sign : kSigns)
+        if (component.startsWith(QLatin1String(sign.component)) && text.startsWith(QLatin1String(sign.text)))
+            return true;
+    return false;
 }
 
 // What ffmpeg's log says, read line by line ("[component @ 0x...] [level] text").
@@ -124,6 +144,8 @@ class FfmpegLog {
 public:
     void add(const QByteArray& raw) {
         static const QRegularExpression line(QStringLiteral(R"(^(?:\[([^\]]+?) @ 0x[0-9a-fA-F]+\] )?\[(\w+)\] (.*)$)"));
+        static const QRegularExpression duration(
+            QStringLiteral(R"(^\s*Duration: (?:(\d+):(\d\d):(\d\d(?:\.\d+)?)|N/A))"));
         const QString text = QString::fromUtf8(raw).trimmed();
         if (text.isEmpty()) return;
         const QRegularExpressionMatch m = line.match(text);
@@ -136,20 +158,33 @@ public:
         const QString message = component.isEmpty() ? m.captured(3) : component + QStringLiteral(": ") + m.captured(3);
         if (level == u"error" || level == u"fatal" || level == u"panic") lastError_ = message;
         else if (level == u"warning") lastWarning_ = message;
-        // ffmpeg goes on past a segment or a playlist it cannot fetch, and still ends with 0.
-        if (lostPart_.isEmpty() && level == u"warning" &&
-            ((component == u"hls" && (m.captured(3).startsWith(u"Failed to open segment") ||
-                                      m.captured(3).startsWith(u"Failed to reload playlist"))) ||
-             (component.startsWith(u"http") && m.captured(3).startsWith(u"HTTP error"))))
+        if (lostPart_.isEmpty() && (level == u"warning" || level == u"error") &&
+            tellsOfALostPart(component, m.captured(3)))
             lostPart_ = message;
+        // The input's length, printed once at info level: the sum of the playlist's #EXTINF
+        // when it ends, "N/A" when it never does.
+        if (!inputKnown_ && level == u"info" && component.isEmpty()) {
+            const QRegularExpressionMatch d = duration.match(m.captured(3));
+            if (d.hasMatch()) {
+                inputKnown_ = true;
+                if (d.capturedLength(1) > 0)
+                    streamSeconds_ =
+                        d.captured(1).toDouble() * 3600 + d.captured(2).toDouble() * 60 + d.captured(3).toDouble();
+            }
+        }
     }
     QString lastLine() const { return lastError_.isEmpty() ? lastWarning_ : lastError_; }
     const QString& lostPart() const { return lostPart_; }
+    // Whether the input's length was printed, and what it was.
+    bool inputKnown() const { return inputKnown_; }
+    std::optional<double> streamSeconds() const { return streamSeconds_; }
 
 private:
     QString lastError_;
     QString lastWarning_;
     QString lostPart_;
+    bool inputKnown_ = false;
+    std::optional<double> streamSeconds_;
 };
 
 // Follows ffmpeg's -progress report; one call per block, at its "progress=" line.
@@ -202,26 +237,45 @@ RecordingOutcome recordStream(const RecordingRequest& request,
         return ended(Status::NotStarted, finalPath, QStringLiteral("the stream address is not an http or https URL"));
     if (!name.endsWith(kExtension) || name.startsWith(u'.') || name.contains(u'\\'))
         return ended(Status::NotStarted, finalPath, QStringLiteral("\"%1\" is not a safe file name").arg(name));
-    const QString stem = name.chopped(kExtension.size());
+    QString stem = name.chopped(kExtension.size());
+    // Cut now, so that the numbered name is known to fit before the stream is fetched.
+    if (request.existing == RecordingRequest::Existing::Numbered)
+        stem = cutToEncodedBytes(stem, kMaxFileNameBytes - encodedBytes(kWidestNumber + kExtension));
 
-    TemporaryRecording temp(directory, stem);
+    TemporaryRecording temp(directory);
     if (!temp.made())
         return ended(Status::NotStarted, finalPath,
-                     QStringLiteral("cannot create a file in %1: %2").arg(directory, systemError(temp.error())));
+                     QStringLiteral("cannot create a file in %1: %2").arg(directory, systemErrorText(temp.error())));
 
     const QStringList args =
-        recordArgs(request.streamUrl, request.tags, temp.path(), request.ioTimeout, bool(onProgress));
+        recordArgs(request.streamUrl, request.tags, temp.pathForWriter(), request.ioTimeout, bool(onProgress));
     std::vector<std::string> argv{QFile::encodeName(request.ffmpegPath).toStdString()};
     for (const QString& arg : args) argv.push_back(QFile::encodeName(arg).toStdString());
     FfmpegLog log;
     ProgressReader progress(onProgress);
     const auto stopRequested = [stop] { return stop != nullptr && stop->load(); };
+    const std::optional<double> slot = request.slot();
+    // How long this recording may run: the slot and a margin once the playlist is known never
+    // to end, and in any case the longest recording.
+    const auto started = std::chrono::steady_clock::now();
+    bool overran = false;
+    const auto overRunning = [&] {
+        using Seconds = std::chrono::duration<double>;
+        const Seconds ran = std::chrono::steady_clock::now() - started;
+        Seconds limit = request.longestRecording;
+        if (log.inputKnown() && !log.streamSeconds() && slot)
+            limit = std::min(limit, Seconds(Seconds(*slot * 1.1) + request.endlessMargin));
+        else if (log.streamSeconds()) limit = std::max(limit, Seconds(2 * *log.streamSeconds()));
+        overran = overran || ran > limit;
+        return overran;
+    };
     ChildOptions options;
+    options.keepOpen = {temp.folderFd()};
     options.outputLine = [&](std::string_view line) { progress.add(QByteArray(line.data(), qsizetype(line.size()))); };
     options.errorLine = [&](std::string_view line) { log.add(QByteArray(line.data(), qsizetype(line.size()))); };
     // Once part of the stream is lost the file will not be kept: ffmpeg need not go on, and
     // with a stream that stopped answering it would wait out every later segment in turn.
-    options.stopRequested = [&] { return stopRequested() || !log.lostPart().isEmpty(); };
+    options.stopRequested = [&] { return stopRequested() || !log.lostPart().isEmpty() || overRunning(); };
     const ChildResult exit = runChild(argv, options);
     if (exit.outcome == ChildResult::Outcome::NotStarted) {
         RecordingOutcome outcome = ended(Status::NotStarted, finalPath, QStringLiteral("ffmpeg cannot be started"));
@@ -229,34 +283,52 @@ RecordingOutcome recordStream(const RecordingRequest& request,
         return outcome;
     }
 
-    if (stopRequested()) return ended(Status::Stopped, finalPath, QStringLiteral("stopped"));
+    const auto withLengths = [&](RecordingOutcome outcome) {
+        outcome.streamSeconds = log.streamSeconds();
+        outcome.slotSeconds = slot;
+        return outcome;
+    };
+    const auto failWithLengths = [&](const QString& reason) { return withLengths(fail(reason)); };
+    if (stopRequested()) return withLengths(ended(Status::Stopped, finalPath, QStringLiteral("stopped")));
     if (!log.lostPart().isEmpty())
-        return fail(QStringLiteral("ffmpeg lost part of the stream: %1").arg(log.lostPart()));
+        return failWithLengths(QStringLiteral("ffmpeg lost part of the stream: %1").arg(log.lostPart()));
+    const auto ranFor = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    if (overran && log.inputKnown() && !log.streamSeconds())
+        return failWithLengths(
+            QStringLiteral("the stream's playlist never ends; stopped after %1 s").arg(ranFor.count()));
+    if (overran)
+        return failWithLengths(QStringLiteral("the recording took too long; stopped after %1 s").arg(ranFor.count()));
     const QString lastLine = log.lastLine().isEmpty() ? QString() : QStringLiteral(": ") + log.lastLine();
-    if (exit.outcome != ChildResult::Outcome::Exited) return fail(QStringLiteral("ffmpeg was stopped%1").arg(lastLine));
+    if (exit.outcome != ChildResult::Outcome::Exited)
+        return failWithLengths(QStringLiteral("ffmpeg was stopped%1").arg(lastLine));
     // The runner gives 128 + the signal for a child that a signal ended.
     if (exit.exitCode > 128 && exit.exitCode <= 128 + 64)
-        return fail(QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.exitCode - 128).arg(lastLine));
+        return failWithLengths(
+            QStringLiteral("ffmpeg was ended by signal %1%2").arg(exit.exitCode - 128).arg(lastLine));
     if (exit.exitCode != 0)
-        return fail(QStringLiteral("ffmpeg exited with status %1%2").arg(exit.exitCode).arg(lastLine));
-    if (!temp.stillOurs()) return fail(QStringLiteral("the temporary file was replaced while recording"));
+        return failWithLengths(QStringLiteral("ffmpeg exited with status %1%2").arg(exit.exitCode).arg(lastLine));
+    if (!temp.stillOurs()) return failWithLengths(QStringLiteral("the temporary file was replaced while recording"));
     if (const int error = temp.flush(); error != 0)
-        return fail(QStringLiteral("the file cannot be written: %1").arg(systemError(error)));
+        return failWithLengths(QStringLiteral("the file cannot be written: %1").arg(systemErrorText(error)));
 
-    const AudioCheck audio = checkRecordedAudio(temp.path(), request.ffprobePath);
-    if (!audio.holdsAudio) return fail(audio.problem + lastLine);
-    if (request.expectedSeconds && std::abs(audio.seconds - *request.expectedSeconds) > 0.05 * *request.expectedSeconds)
-        return fail(QStringLiteral("the recording is %1 s long instead of %2 s")
-                        .arg(audio.seconds, 0, 'f', 1)
-                        .arg(*request.expectedSeconds, 0, 'f', 1));
+    const AudioCheck audio = checkRecordedAudio(temp.fd(), request.ffprobePath);
+    if (!audio.holdsAudio) return failWithLengths(audio.problem + lastLine);
+    // Short of its stream by more than this, a recording lost part of it; the stall on the
+    // last segment that ffmpeg reports nowhere ends so. 0.05 s: about two AAC frames, for
+    // very short streams.
+    if (const auto stream = log.streamSeconds();
+        stream && std::abs(audio.seconds - *stream) > std::max(0.02 * *stream, 0.05))
+        return failWithLengths(QStringLiteral("the recording holds %1 s of the stream's %2 s")
+                                   .arg(audio.seconds, 0, 'f', 1)
+                                   .arg(*stream, 0, 'f', 1));
 
     int error = 0;
     const QString placed = moveIntoPlace(temp, directory, stem, request.existing, error);
-    if (placed.isEmpty()) return fail(QStringLiteral("the file cannot be put in place: %1").arg(systemError(error)));
-    RecordingOutcome outcome = ended(Status::Recorded, placed, {});
+    if (placed.isEmpty())
+        return failWithLengths(QStringLiteral("the file cannot be put in place: %1").arg(systemErrorText(error)));
+    RecordingOutcome outcome = withLengths(ended(Status::Recorded, placed, {}));
     outcome.bytes = temp.size();
     outcome.seconds = audio.seconds;
-    temp.keep();
     return outcome;
 }
 

@@ -28,25 +28,32 @@ bool isForbidden(char32_t c) {
     }
 }
 
-int encodedLength(const QString& text) { return static_cast<int>(QFile::encodeName(text).size()); }
-
 }  // namespace
 
-QString safeFileName(const QString& text, const QString& extension) {
+int encodedBytes(const QString& text) { return static_cast<int>(QFile::encodeName(text).size()); }
+
+QString cutToEncodedBytes(const QString& text, int maxBytes) {
     // Walk whole code points, so a surrogate pair is either kept or dropped together.
+    QString kept;
+    int used = 0;
+    for (char32_t c : text.toUcs4()) {
+        const QString piece = text::fromCodePoint(c);
+        used += encodedBytes(piece);
+        if (used > maxBytes) break;
+        kept += piece;
+    }
+    return kept;
+}
+
+QString safeFileName(const QString& text, const QString& extension) {
     QString name;
     bool leading = true;
-    const int budget = kMaxFileNameBytes - encodedLength(extension);
-    int used = 0;
     for (char32_t c : text.toUcs4()) {
         // Leading dots would hide the file, or make "." and "..".
         leading = leading && c == U'.';
-        const QString piece = isForbidden(c) || leading ? QStringLiteral("_") : text::fromCodePoint(c);
-        const int length = encodedLength(piece);
-        if (used + length > budget) break;
-        name += piece;
-        used += length;
+        name += isForbidden(c) || leading ? QStringLiteral("_") : text::fromCodePoint(c);
     }
+    name = cutToEncodedBytes(name, kMaxFileNameBytes - encodedBytes(extension));
     // An empty text would give the hidden ".m4a", or no name at all.
     if (name.isEmpty()) name = QStringLiteral("_");
     return name + extension;

@@ -15,6 +15,12 @@ inline constexpr int kMaxFileNameBytes = 255;
 // characters, ".m4a" kept).
 QString recordingFileName(const QString& title);
 
+// The length of `text` as a file name, in bytes of its 8-bit form.
+int encodedBytes(const QString& text);
+
+// The longest start of `text`, in whole characters, whose 8-bit form has at most `maxBytes`.
+QString cutToEncodedBytes(const QString& text, int maxBytes);
+
 // `text` + `extension` as one path component by the same rules (so never "", "." nor "..");
 // no "./" is added: the caller puts the name behind a directory.
 QString safeFileName(const QString& text, const QString& extension = {});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <functional>
 

@@ -16,11 +16,12 @@ QStringList recordArgs(const QString& streamUrl, const QList<QPair<QString, QStr
     args += streamInputArgs(ioTimeout);
     args +=
         {QStringLiteral("-i"), streamUrl,
-         // A lost segment is only a warning to ffmpeg, and it still ends with status 0.
-         QStringLiteral("-loglevel"), QStringLiteral("level+warning"), QStringLiteral("-vn"), QStringLiteral("-bsf"),
-         QStringLiteral("aac_adtstoasc"), QStringLiteral("-acodec"), QStringLiteral("copy")};
+         // A lost segment is only a warning to ffmpeg, and it still ends with status 0; the
+         // input's length is told at info level. No statistics: they end in "\r", not in a line.
+         QStringLiteral("-loglevel"), QStringLiteral("level+info"), QStringLiteral("-nostats"), QStringLiteral("-vn"),
+         QStringLiteral("-bsf"), QStringLiteral("aac_adtstoasc"), QStringLiteral("-acodec"), QStringLiteral("copy")};
     for (const auto& [key, value] : tags) args += {QStringLiteral("-metadata"), key + u'=' + value};
-    if (progress) args += {QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-nostats")};
+    if (progress) args += {QStringLiteral("-progress"), QStringLiteral("pipe:1")};
     args.append(outputFile);
     return args;
 }

@@ -20,8 +20,8 @@ inline constexpr const char* kStreamProtocols = "http,https,tcp,tls,crypto";
 QStringList streamInputArgs(std::chrono::milliseconds ioTimeout = kStreamIoTimeout);
 
 // The ffmpeg arguments (after the program) that copy the sound of `streamUrl` into
-// `outputFile`, with one -metadata per tag, in order. Errors and warnings are logged with
-// their level, for the caller to read; with `progress`, ffmpeg writes its progress report to
+// `outputFile`, with one -metadata per tag, in order. The log (info and above, each line with
+// its level, no statistics) is for the caller to read; with `progress`, ffmpeg writes its progress report to
 // standard output. Each value from the feed is exactly one argument, so nothing needs quoting.
 QStringList recordArgs(const QString& streamUrl, const QList<QPair<QString, QString>>& tags, const QString& outputFile,
                        std::chrono::milliseconds ioTimeout = kStreamIoTimeout, bool progress = false);

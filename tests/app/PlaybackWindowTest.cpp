@@ -1,14 +1,12 @@
 // Starting an episode from the window in each mode, "Stop" and the countdown.
-#include "playback/VlcPlayer.h"
-
 #include "ArgvDumpRun.h"
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "LoopbackHls.h"
 #include "StubVlcDirectory.h"
 #include "WindowFixture.h"
-
 #include "app/ActivityIndicator.h"
+#include "playback/VlcPlayer.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace soramado;
 using namespace soramado::test;
@@ -109,7 +108,8 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
                                "-i",
                                "http://127.0.0.1:9/a%20b.m3u8",
                                "-loglevel",
-                               "level+warning",
+                               "level+info",
+                               "-nostats",
                                "-vn",
                                "-bsf",
                                "aac_adtstoasc",
@@ -120,12 +120,12 @@ TEST_F(PlaybackWindow, RecordRunsFfmpegHiddenAndClearsTheIndicatorsWhenItEnds) {
                                "A _live__ 1_2.m4a"};
     EXPECT_EQ(state.RecordArgs, expected);
     waitUntilRecordingEnds();
-    // The same line, with a temporary file of the working directory as the output.
+    // The same line, with a file in a private folder of the working directory as the output,
+    // reached through the folder's descriptor.
     const QStringList args = dump.args();
     ASSERT_EQ(args.size(), expected.size());
     EXPECT_EQ(args.mid(0, args.size() - 1), expected.mid(0, expected.size() - 1));
-    EXPECT_EQ(QFileInfo(args.last()).absolutePath(), QDir(work.path()).absolutePath());
-    EXPECT_TRUE(args.last().endsWith(".m4a") && args.last().contains("/A _live__ 1_2.part-"))
+    EXPECT_TRUE(QRegularExpression("^/proc/self/fd/[0-9]+/recording\\.m4a$").match(args.last()).hasMatch())
         << args.last().toStdString();
     EXPECT_TRUE(dump.stdinWasDevNull());
     EXPECT_EQ(QFileInfo(dump.workingDirectory()).canonicalFilePath(), QFileInfo(work.path()).canonicalFilePath());

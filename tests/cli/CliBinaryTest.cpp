@@ -10,12 +10,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <csignal>
-
-#include <sys/stat.h>
 
 namespace soramado::test {
 namespace {
@@ -78,7 +76,8 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         SCOPED_TRACE(signal);
         QProcess process;
         start(process, {"watch", "--quiet"});
-        EXPECT_TRUE(test::waitFor([&] { return anyFileNamed(".part-"); }, 30s)) << "no recording started";
+        EXPECT_TRUE(test::waitFor([&] { return anyFileNamed("/.soramado-recording-"); }, 30s))
+            << "no recording started";
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -87,7 +86,7 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         EXPECT_FALSE(anyFileNamed(".m4a"));
         const CliResult history = cli({"history"});
         EXPECT_THAT(history.out, HasSubstr("pending\t"));
-        EXPECT_THAT(history.out, HasSubstr("0/3 attempts"));
+        EXPECT_THAT(history.out, HasSubstr("\t0 tries"));
     }
 }
 

@@ -1,7 +1,6 @@
 // The commands that only read: their exit codes, their plain and JSON output, and the
 // subscriptions file, against a loopback catalogue.
 #include "CliFixture.h"
-
 #include "loopback/HttpAnswer.h"
 
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <gmock/gmock.h>
 
 namespace soramado::test {
@@ -79,6 +77,9 @@ TEST_F(CliCommandTest, ExitCodes) {
          "soramado-cli: bad keyword \"[a\": missing terminating ] for character class at offset 2\n"},
         {"RecordUnknownId", {"record", "no-such-id"}, 1, "no episode with the id no-such-id"},
         {"EmptyHistory", {"history"}, 0, ""},
+        {"HistoryFailedAndMissed", {"history", "--failed", "--missed"}, 2, "excludes"},
+        {"RetryUnknownId", {"retry", "no-such-id"}, 1, "no episode with the id no-such-id in the library"},
+        {"SkipUnknownId", {"skip", "no-such-id"}, 1, "no episode with the id no-such-id in the library"},
         {"WatchWithoutSubscriptions", {"watch"}, 0, "no subscriptions yet"},
     };
     for (const ExitCase& c : cases) {

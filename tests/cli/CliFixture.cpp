@@ -26,6 +26,8 @@ void CliFixture::SetUp() {
     ASSERT_TRUE(home_->isValid());
     catalogue->setSeries({});
     catalogue->setSegmentDelay(std::chrono::milliseconds(0));
+    catalogue->setApiFault({});
+    catalogue->setStreamFault({});
 }
 
 cli::CliSettings CliFixture::settings() const {

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-
 #include <gmock/gmock.h>
 
 #include <set>
@@ -19,7 +18,7 @@ protected:
     static std::vector<std::vector<std::string>> everyHelp() {
         std::vector<std::vector<std::string>> calls{{"--help"}};
         for (const char* command : {"search", "episodes", "record", "subscribe", "unsubscribe", "subscriptions",
-                                    "watch", "history", "config"})
+                                    "watch", "history", "retry", "skip", "config"})
             calls.push_back({command, "--help"});
         return calls;
     }

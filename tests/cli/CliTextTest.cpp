@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <gmock/gmock.h>
 
 namespace soramado::test {
@@ -91,12 +90,12 @@ TEST_F(CliTextTest, FailureLinesAndHistoryShowControlsEscaped) {
     ASSERT_EQ(history.code, 0);
     ASSERT_THAT(history.out, Not(HasSubstr("\n\n")));
     const std::vector<std::string> fields = fieldsOf(history.out.substr(0, history.out.size() - 1));
-    // state, when, series, title, attempts, file, size, length, last error
+    // state, when, series, title, tries, file, size, length, last error
     ASSERT_EQ(fields.size(), 9u) << history.out;
     EXPECT_EQ(fields[0], "failed");
     EXPECT_EQ(fields[2], kHostileSeriesShown);
     EXPECT_EQ(fields[3], kHostileEpisodeShown);
-    EXPECT_EQ(fields[4], "1/3 attempts");
+    EXPECT_EQ(fields[4], "1 try");
     EXPECT_EQ(fields[5], "-");
     EXPECT_EQ(fields[6], "-");
     EXPECT_EQ(fields[7], "-");

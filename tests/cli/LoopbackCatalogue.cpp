@@ -37,6 +37,16 @@ LoopbackCatalogue::LoopbackCatalogue(std::filesystem::path streamRoot) {
         [this](const loopback::Request& request, loopback::Connection& connection) {
             std::string body = R"({"error":"not found"})";
             int status = 404;
+            Fault fault;
+            {
+                std::lock_guard lock(mutex_);
+                fault = apiFault_;
+            }
+            // The feeds' body counts whatever its status: an API that is down resets.
+            if (fault && fault(request.target) != 0) {
+                connection.abort();
+                return;
+            }
             if (request.target == kNewArrivals) {
                 body = newArrivalsJson();
                 status = 200;
@@ -56,8 +66,24 @@ LoopbackCatalogue::LoopbackCatalogue(std::filesystem::path streamRoot) {
     auto files = loopback::serveDirectory(std::move(streamRoot));
     streams_ = std::make_unique<loopback::LoopbackServer>(
         [this, files](const loopback::Request& request, loopback::Connection& connection) {
+            Fault fault;
+            {
+                std::lock_guard lock(mutex_);
+                fault = streamFault_;
+            }
+            if (const int failure = fault ? fault(request.target) : 0; failure != 0) {
+                connection.write(loopback::httpAnswer(failure, "fault", {{"Content-Type", "text/plain"}}));
+                return;
+            }
             if (request.target.ends_with(".ts") && segmentDelayMs_.load() > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(segmentDelayMs_.load()));
+            if (request.target.starts_with("/ep/")) {
+                loopback::Request own = request;
+                const auto nameEnd = own.target.find('/', 4);
+                own.target = nameEnd == std::string::npos ? "/" : own.target.substr(nameEnd);
+                files(own, connection);
+                return;
+            }
             files(request, connection);
         });
 }
@@ -65,6 +91,22 @@ LoopbackCatalogue::LoopbackCatalogue(std::filesystem::path streamRoot) {
 void LoopbackCatalogue::setSeries(std::vector<FakeSeries> series) {
     std::lock_guard lock(mutex_);
     series_ = std::move(series);
+}
+
+void LoopbackCatalogue::setApiFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    apiFault_ = std::move(fault);
+}
+
+void LoopbackCatalogue::setStreamFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    streamFault_ = std::move(fault);
+}
+
+std::vector<std::string> LoopbackCatalogue::streamTargets() const {
+    std::vector<std::string> targets;
+    for (const auto& request : streams_->requests()) targets.push_back(request.target);
+    return targets;
 }
 
 std::vector<std::string> LoopbackCatalogue::apiTargets() const {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,19 +31,31 @@ struct FakeSeries {
 
 // The broadcaster's two feeds over TLS on 127.0.0.1 (certificate from a CA made for the run),
 // built from series that a test may change between runs; and a plain HTTP server for streams
-// that serves `streamRoot`, each .ts segment after `segmentDelay`.
+// that serves `streamRoot`, each .ts segment after `segmentDelay`. "/ep/<name>/<file>" serves
+// `streamRoot`/<file> too, so that episodes of one stream have addresses of their own.
 class LoopbackCatalogue {
 public:
+    // The HTTP status to answer a stream request with instead of the real answer; 0: none.
+    // A feed request with a fault is answered with a reset connection.
+    using Fault = std::function<int(const std::string& target)>;
+
     explicit LoopbackCatalogue(std::filesystem::path streamRoot);
 
     void setSeries(std::vector<FakeSeries> series);
     void setSegmentDelay(std::chrono::milliseconds delay) { segmentDelayMs_ = static_cast<int>(delay.count()); }
+    void setApiFault(Fault fault);
+    void setStreamFault(Fault fault);
 
     std::string apiBaseUrl() const { return api_->baseUrl(); }
     std::string caFile() const { return pki_->caFile().string(); }
     const test::TestPki& pki() const { return *pki_; }
     // "http://127.0.0.1:PORT/<path>"
     std::string streamUrl(const std::string& path) const { return streams_->baseUrl() + "/" + path; }
+    // The stream under an address of the episode's own: "http://127.0.0.1:PORT/ep/<name>/stream.m3u8".
+    std::string episodeStreamUrl(const std::string& name) const { return streamUrl("ep/" + name + "/stream.m3u8"); }
+
+    // Stream requests so far, by path.
+    std::vector<std::string> streamTargets() const;
 
     // Feed requests so far, by path and query.
     std::vector<std::string> apiTargets() const;
@@ -56,6 +69,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<FakeSeries> series_;
     std::atomic<int> segmentDelayMs_{0};
+    Fault apiFault_;
+    Fault streamFault_;
     std::unique_ptr<loopback::LoopbackServer> api_;
     std::unique_ptr<loopback::LoopbackServer> streams_;
 };

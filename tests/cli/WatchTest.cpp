@@ -1,7 +1,9 @@
 // watch and record end to end: the loopback catalogue, real ffmpeg recording the stream served
 // from 127.0.0.1, real ffprobe checking it, and the library in a temporary home.
 #include "CliFixture.h"
+#include "HolderProcess.h"
 #include "LoopbackHls.h"
+#include "library/WatchLock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,7 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -24,6 +26,33 @@ using namespace std::chrono_literals;
 
 const std::string kEikaiwa10 = "ラジオ英会話 第10回";
 const std::string kEikaiwa9 = "ラジオ英会話 第9回";
+
+// A stand-in for a tool that a test lets go on at the moment it chooses: it says that it started,
+// waits (30 s at most) to be let go, then runs `then`, a line of shell.
+class GatedTool {
+public:
+    GatedTool(const QString& name, const QString& then) : path_(dir_.filePath(name)) {
+        QFile script(path_);
+        if (!script.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path_.toStdString());
+        script.write(("#!/bin/sh\ntouch '" + started() + "'\ni=0\nwhile [ ! -e '" + go() +
+                      "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\n" + then + "\n")
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString& path() const { return path_; }
+    bool waitStarted() const {
+        return test::waitFor([&] { return QFile::exists(started()); }, 30s);
+    }
+    void letGo() const { QFile(go()).open(QIODevice::WriteOnly); }
+
+private:
+    QString started() const { return dir_.filePath("started"); }
+    QString go() const { return dir_.filePath("go"); }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
 
 class WatchTest : public CliFixture {
 protected:
@@ -70,6 +99,18 @@ protected:
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format_tags", "-of", "json", file});
         if (!probe.waitForFinished(30000)) return {};
         return QJsonDocument::fromJson(probe.readAllStandardOutput())["format"]["tags"].toObject();
+    }
+
+    // A run told to stop: code 4, nothing kept, the episode due again with no try counted.
+    void expectStoppedWithoutATry(std::future<CliResult>& run, const std::string& title) const {
+        ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+        const CliResult stopped = run.get();
+        EXPECT_EQ(stopped.code, 4);
+        EXPECT_THAT(stopped.err, HasSubstr("stopped"));
+        EXPECT_TRUE(filesInMusic().empty());
+        const QJsonObject entry = entryFor(historyJson(), title);
+        EXPECT_EQ(entry["state"].toString(), "pending");
+        EXPECT_EQ(entry["attempts"].toInt(), 0);
     }
 
     int seriesRequests() const {
@@ -126,14 +167,14 @@ TEST_F(WatchTest, RecordsNewEpisodesOnceAndPicksUpAnAddedOne) {
     EXPECT_GT(entry["bytes"].toDouble(), 10000);
 }
 
-TEST_F(WatchTest, DryRunListsWithoutRecordingOrNoting) {
+TEST_F(WatchTest, DryRunListsOldestFirstWithoutRecordingOrNoting) {
     catalogue->setSeries(baseSeries());
     const CliResult result = cli({"watch", "--dry-run", "--into", "/srv/radio"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out,
-              "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a\n"
               "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第9回 (2026-12-07).m4a\n"
-              "would record: /srv/radio/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a\n");
+              "would record: /srv/radio/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a\n"
+              "would record: /srv/radio/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a\n");
     EXPECT_TRUE(historyJson().isEmpty());
     EXPECT_TRUE(filesInMusic().empty());
 }
@@ -161,25 +202,212 @@ TEST_F(WatchTest, DryRunJsonListsTheEpisodesWithTheirFiles) {
     EXPECT_EQ(cli({"watch", "--json"}).code, 2);
 }
 
-TEST_F(WatchTest, MissingStreamIsTriedThreeTimesThenLeftFailed) {
+TEST_F(WatchTest, AFailingEpisodeWaitsLongerEachTimeAndIsMissedWhenItLeaves) {
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14", "gone/stream.m3u8")}}});
-    for (int run = 1; run <= 3; ++run) {
-        SCOPED_TRACE(run);
-        const CliResult result = cli({"watch"});
-        EXPECT_EQ(result.code, 4);
-        EXPECT_THAT(result.err, HasSubstr(kEikaiwa10));
+    // Run by run: its time, whether the episode is tried, and the tries counted after it.
+    struct Run {
+        const char* at;
+        bool tried;
+        int tries;
+    };
+    const Run runs[] = {
+        {"2026-12-15T00:00:00Z", true, 1},   // first try
+        {"2026-12-15T00:10:00Z", true, 2},   // the next run tries again
+        {"2026-12-15T06:09:00Z", false, 2},  // then no sooner than 6 h after the last try
+        {"2026-12-15T06:10:00Z", true, 3},  {"2026-12-15T18:09:00Z", false, 3},  // 12 h
+        {"2026-12-15T18:10:00Z", true, 4},  {"2026-12-16T18:10:00Z", true, 5},   // 24 h, and no last try
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.at);
+        auto s = settings();
+        s.fixedNow = QDateTime::fromString(run.at, Qt::ISODate);
+        const CliResult result = cliWith(s, {"watch"});
+        EXPECT_EQ(result.code, run.tried ? 4 : 0) << result.err;
+        if (run.tried) EXPECT_THAT(result.err, HasSubstr(kEikaiwa10));
+        else EXPECT_EQ(result.out, "nothing new to record\n");
         const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
-        EXPECT_EQ(entry["attempts"].toInt(), run);
+        EXPECT_EQ(entry["attempts"].toInt(), run.tries);
         EXPECT_EQ(entry["state"].toString(), "failed");
-        EXPECT_FALSE(entry["last_error"].toString().isEmpty());
     }
-    const CliResult fourth = cli({"watch"});
-    EXPECT_EQ(fourth.code, 0) << fourth.err;
-    EXPECT_EQ(fourth.out, "nothing new to record\n");
-    const QJsonArray failed = historyJson(true);
-    ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed[0].toObject()["attempts"].toInt(), 3);
     EXPECT_TRUE(filesInMusic().empty());
+
+    // It leaves the catalogue: the run that notices says so and fails.
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa9, "2026-12-07")}}});
+    const CliResult noticed = cli({"watch"});
+    EXPECT_EQ(noticed.code, 4);
+    EXPECT_THAT(noticed.err, HasSubstr("missed, it left the catalogue unrecorded: ラジオ英会話 / " + kEikaiwa10 +
+                                       " (tried 5 times: "));
+    const QJsonArray missed = [&] {
+        const CliResult result = cli({"history", "--missed", "--json"});
+        return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).array();
+    }();
+    ASSERT_EQ(missed.size(), 1);
+    EXPECT_EQ(missed[0].toObject()["state"].toString(), "missed");
+    EXPECT_EQ(missed[0].toObject()["tries"].toArray().size(), 5);
+    EXPECT_THAT(cli({"history", "--missed"}).out, HasSubstr("missed\t"));
+    // Noticed once: the next run is about what is on offer now.
+    EXPECT_EQ(cli({"watch"}).code, 0);
+}
+
+TEST_F(WatchTest, ARunWhoseEveryStreamFailsAlikeCountsNoTry) {
+    catalogue->setSeries(baseSeries());
+    catalogue->setStreamFault([](const std::string&) { return 404; });
+    const CliResult outage = cli({"watch"});
+    EXPECT_EQ(outage.code, 4);
+    EXPECT_THAT(outage.err, HasSubstr("every recording of this run failed the same way"));
+    for (const auto& value : historyJson()) {
+        EXPECT_EQ(value.toObject()["attempts"].toInt(), 0);
+        EXPECT_EQ(value.toObject()["state"].toString(), "pending");
+    }
+
+    catalogue->setStreamFault({});
+    EXPECT_EQ(cli({"watch"}).code, 0);
+    EXPECT_EQ(filesInMusic().size(), 3u);
+}
+
+TEST_F(WatchTest, AnEpisodeListedByTwoFollowedSeriesIsRecordedOnceWithOneTry) {
+    const FakeEpisode shared = episode("英会話とJazz", "2026-12-13");
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {shared}}, {"Jazz Club", "SITE3", "01", {shared}}});
+    const CliResult result = cli({"watch", "--jobs", "2"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/英会話とJazz (2026-12-13).m4a"}));
+    const QJsonArray history = historyJson();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].toObject()["attempts"].toInt(), 1);
+}
+
+TEST_F(WatchTest, ASeriesThatCannotBeReadIsNamedAndTheOthersAreRecorded) {
+    catalogue->setSeries(baseSeries());
+    catalogue->setApiFault(
+        [](const std::string& target) { return target.find("site_id=SITE3") != std::string::npos ? 500 : 0; });
+    const CliResult result = cli({"watch"});
+    EXPECT_EQ(result.code, 3);
+    EXPECT_THAT(result.err, HasSubstr("Jazz: Late/Night: "));
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a",
+                                                     "ラジオ英会話/ラジオ英会話 第9回 (2026-12-07).m4a"}));
+}
+
+TEST_F(WatchTest, ABadSubscriptionLineIsNamedAndTheOthersAreWatched) {
+    catalogue->setSeries(baseSeries());
+    QFile file(subscriptionsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("英会話\n\n(unclosed\nJazz\n");
+    file.close();
+    const CliResult result = cli({"watch"});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_THAT(result.err, HasSubstr(subscriptionsPath().toStdString() + ", line 3: "));
+    EXPECT_THAT(result.err, HasSubstr("this subscription is passed over"));
+    EXPECT_EQ(filesInMusic().size(), 3u);
+}
+
+TEST_F(WatchTest, WatchWithThreeJobsRecordsThreeAtTheSameTime) {
+    catalogue->setSeries(
+        {{"ラジオ英会話",
+          "SITE1",
+          "01",
+          {episode("A", "2026-12-14", "ep/a/stream.m3u8"), episode("B", "2026-12-13", "ep/b/stream.m3u8"),
+           episode("C", "2026-12-12", "ep/c/stream.m3u8")}}});
+    catalogue->setSegmentDelay(700ms);
+    auto run = std::async(std::launch::async, [&] { return cli({"watch", "--jobs", "3", "--quiet"}); });
+    const bool threeAtOnce = test::waitFor(
+        [&] {
+            // Each recording in progress holds a temporary file or folder of its own.
+            int inProgress = 0;
+            QDirIterator it(musicDir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString name = it.next().section(u'/', -1);
+                inProgress += name.contains(".part-") || name.startsWith(".soramado-recording-");
+            }
+            return inProgress >= 3;
+        },
+        30s);
+    ASSERT_EQ(run.wait_for(120s), std::future_status::ready);
+    EXPECT_TRUE(threeAtOnce) << "never three recordings at once";
+    EXPECT_EQ(run.get().code, 0);
+    EXPECT_EQ(filesInMusic().size(), 3u);
+}
+
+TEST_F(WatchTest, AStopWhileTheFileIsCheckedLeavesTheEpisodeDueWithoutATry) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    // An ffprobe that says when the check begins, then is ended as Ctrl+C ends a terminal's
+    // whole process group.
+    const GatedTool probe("ffprobe", "exit 130");
+
+    auto s = settings();
+    s.ffprobePath = probe.path();
+    std::atomic_bool stop{false};
+    auto run = std::async(std::launch::async, [&] { return cliWith(s, {"watch"}, &stop); });
+    EXPECT_TRUE(probe.waitStarted()) << "the check never began";
+    stop.store(true);
+    probe.letGo();
+    expectStoppedWithoutATry(run, kEikaiwa10);
+}
+
+TEST_F(WatchTest, ALibraryMovedAsideIsFilledFromTheFilesAndNothingIsRecordedTwice) {
+    catalogue->setSeries(baseSeries());
+    ASSERT_EQ(cli({"watch"}).code, 0);
+    ASSERT_TRUE(QFile::rename(libraryPath(), libraryPath() + ".damaged"));
+    QFile::remove(libraryPath() + "-wal");
+    QFile::remove(libraryPath() + "-shm");
+
+    const CliResult again = cli({"watch"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, "nothing new to record\n");
+    EXPECT_EQ(filesInMusic().size(), 3u);
+    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
+    EXPECT_EQ(entry["state"].toString(), "recorded");
+    EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+}
+
+TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    // An ffmpeg that waits, once the run has marked the episode, until another process holds
+    // the library's write lock, then records as ffmpeg does.
+    const GatedTool ffmpeg("ffmpeg", "exec /usr/bin/ffmpeg \"$@\"");
+    auto s = settings();
+    s.ffmpegPath = ffmpeg.path();
+
+    auto run = std::async(std::launch::async, [&] { return cliWith(s, {"watch"}); });
+    ASSERT_TRUE(ffmpeg.waitStarted());
+    HolderProcess holder(HolderProcess::What::WriteTransaction, libraryPath());
+    ASSERT_TRUE(holder.holding()) << holder.output().toStdString();
+    ffmpeg.letGo();
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+    const CliResult blocked = run.get();
+    const std::string file = (musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a").toStdString();
+    EXPECT_EQ(blocked.code, 4);
+    EXPECT_THAT(blocked.err, HasSubstr("the recording was kept as " + file + ", but the library could not note it"));
+    EXPECT_THAT(blocked.err, HasSubstr("the next run finds it by its episode_id tag"));
+    ASSERT_TRUE(holder.release());
+
+    const CliResult next = cli({"watch"});
+    EXPECT_EQ(next.code, 0) << next.err;
+    EXPECT_EQ(next.out, "nothing new to record\n");
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
+    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
+    EXPECT_EQ(entry["state"].toString(), "recorded");
+    EXPECT_EQ(entry["file"].toString().toStdString(), file);
+}
+
+TEST_F(WatchTest, SkipKeepsAnEpisodeFromWatchAndRetryBringsItBack) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14", "gone/stream.m3u8")}}});
+    ASSERT_EQ(cli({"watch"}).code, 4);
+    const std::string id = entryFor(historyJson(), kEikaiwa10)["episode_id"].toString().toStdString();
+
+    const CliResult skipped = cli({"skip", id, "no-such-id"});
+    EXPECT_EQ(skipped.code, 1);
+    EXPECT_EQ(skipped.out, "skipped: " + id + "\n");
+    EXPECT_THAT(skipped.err, HasSubstr("no episode with the id no-such-id in the library"));
+    EXPECT_EQ(cli({"watch"}).out, "nothing new to record\n");
+    EXPECT_EQ(entryFor(historyJson(), kEikaiwa10)["state"].toString(), "skipped");
+
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    const CliResult retried = cli({"retry", id});
+    EXPECT_EQ(retried.code, 0);
+    EXPECT_EQ(retried.out, "due at the next run: " + id + "\n");
+    EXPECT_EQ(cli({"watch"}).code, 0);
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
 }
 
 TEST_F(WatchTest, StopMidRecordingLeavesNoFileAndARetryableRow) {
@@ -190,20 +418,13 @@ TEST_F(WatchTest, StopMidRecordingLeavesNoFileAndARetryableRow) {
     const bool started = test::waitFor(
         [&] {
             for (const auto& file : filesInMusic())
-                if (file.find(".part-") != std::string::npos) return true;
+                if (file.find(".soramado-recording-") != std::string::npos) return true;
             return false;
         },
         30s);
     EXPECT_TRUE(started) << "no temporary file appeared";
     stop.store(true);
-    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
-    const CliResult stopped = run.get();
-    EXPECT_EQ(stopped.code, 4);
-    EXPECT_THAT(stopped.err, HasSubstr("stopped"));
-    EXPECT_TRUE(filesInMusic().empty());
-    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
-    EXPECT_EQ(entry["state"].toString(), "pending");
-    EXPECT_EQ(entry["attempts"].toInt(), 0);
+    expectStoppedWithoutATry(run, kEikaiwa10);
 
     catalogue->setSegmentDelay(0ms);
     EXPECT_EQ(cli({"watch"}).code, 0);
@@ -259,17 +480,48 @@ TEST_F(WatchTest, RunsThatCannotRecordSpendNoAttempt) {
     EXPECT_TRUE(filesInMusic().empty());
 }
 
-TEST_F(WatchTest, RecordNeverReplacesSilently) {
+TEST_F(WatchTest, RecordOfARecordedEpisodeSaysWhereUnlessAskedAgain) {
     catalogue->setSeries(baseSeries());
     const std::string id = "[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00";
     const std::string into = (musicDir() + "/by-hand").toStdString();
+    const std::string file = into + "/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a";
     EXPECT_EQ(cli({"record", id, "--into", into}).code, 0);
-    EXPECT_EQ(cli({"record", id, "--into", into, "--quiet"}).code, 0);
+    const CliResult second = cli({"record", id, "--into", into});
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, "already recorded: " + file + "\n");
+    EXPECT_EQ(cli({"record", id, "--into", into, "--again", "--quiet"}).code, 0);
     EXPECT_EQ(cli({"record", id, "--into", into, "--overwrite"}).code, 0);
     EXPECT_EQ(filesInMusic(), (std::set<std::string>{"by-hand/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a",
                                                      "by-hand/Jazz_ Late_Night/Jazz Night 1 (2026-12-12) (2).m4a"}));
     // A recorded episode is not recorded again by watch.
     EXPECT_EQ(entryFor(historyJson(), "Jazz Night 1")["state"].toString(), "recorded");
+}
+
+TEST_F(WatchTest, RecordOfAFoundAndAnUnknownIdRecordsTheFoundOneAndSaysSo) {
+    catalogue->setSeries(baseSeries());
+    const std::string id = "[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00";
+    const CliResult result = cli({"record", id, "no-such-episode"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_THAT(result.err, HasSubstr("no episode with the id no-such-episode"));
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a"}));
+}
+
+TEST_F(WatchTest, RecordWaitsForARunningWatchAndGivesUpSayingWhy) {
+    catalogue->setSeries(baseSeries());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(libraryPath()).path()));
+    WatchLock running(WatchLock::besideLibrary(libraryPath()));
+    ASSERT_TRUE(running.tryAcquire());
+    auto s = settings();
+    s.lockWait = 300ms;
+    const std::string id = "[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00";
+    const CliResult result = cliWith(s, {"record", id});
+    EXPECT_EQ(result.code, 4);
+    EXPECT_THAT(result.err, HasSubstr("Waiting for it to end."));
+    EXPECT_THAT(result.err, HasSubstr(running.path().toStdString()));
+    EXPECT_TRUE(filesInMusic().empty());
+
+    running.release();
+    EXPECT_EQ(cliWith(s, {"record", id}).code, 0);
 }
 
 }  // namespace

@@ -3,17 +3,24 @@
 #include "common/ChildProcess.h"
 
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <signal.h>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace soramado {
@@ -181,6 +188,79 @@ TEST(ChildProcess, TheChildStartsWithNoSignalBlocked) {
     const ChildResult result = runChild(shell("kill -TERM $$; exit 0"));
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     EXPECT_EQ(result.exitCode, 143);
+}
+
+TEST(ChildProcess, TheChildKeepsOnlyTheDescriptorsItIsGiven) {
+    const int kept = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(other, 0);
+    std::vector<std::string> lines;
+    ChildOptions options;
+    options.keepOpen = {kept};
+    options.outputLine = [&](std::string_view line) { lines.emplace_back(line); };
+    const std::string script = "for fd in " + std::to_string(kept) + " " + std::to_string(other) +
+                               "; do test -e /proc/self/fd/$fd && echo $fd; done; exit 0";
+    runChild(shell(script), options);
+    ::close(kept);
+    ::close(other);
+    EXPECT_THAT(lines, ::testing::ElementsAre(std::to_string(kept)));
+}
+
+// This process adopts what its children leave behind while the test runs, so that it can
+// see how an orphan ended.
+class Adopter {
+public:
+    Adopter() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Adopter() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Adopter(const Adopter&) = delete;
+    Adopter& operator=(const Adopter&) = delete;
+
+    // The wait status of adopted `pid` once it ended within `limit`; nothing when it still runs.
+    static std::optional<int> endOf(pid_t pid, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        do {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return std::nullopt;
+    }
+};
+
+TEST(ChildProcess, TheChildDiesWithAParentThatIsKilled) {
+    Adopter adopter;
+    std::vector<std::string> lines;
+    std::mutex guard;
+    ChildOptions options;
+    options.outputLine = [&](std::string_view line) {
+        const std::lock_guard lock(guard);
+        lines.emplace_back(line);
+    };
+    // The holder writes its pid, then its child (started through runChild) writes its own.
+    auto holder = std::async(std::launch::async, [&] {
+        return runChild({CHILD_HOLDER_PATH, "/bin/sh", "-c", "echo $$; exec sleep 60"}, options);
+    });
+    std::vector<std::string> pids;
+    for (int turn = 0; turn < 500 && pids.size() < 2; ++turn) {
+        std::this_thread::sleep_for(20ms);
+        const std::lock_guard lock(guard);
+        pids = lines;
+    }
+    ASSERT_EQ(pids.size(), 2u) << "the holder and its child never started";
+    const pid_t parent = std::stoi(pids[0]);
+    const pid_t child = std::stoi(pids[1]);
+    ASSERT_EQ(::kill(parent, SIGKILL), 0);
+    ASSERT_EQ(holder.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(holder.get().exitCode, 128 + SIGKILL);
+
+    const std::optional<int> end = Adopter::endOf(child, 10s);
+    if (!end) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(end) << "the child outlived its parent";
+    EXPECT_TRUE(WIFSIGNALED(*end) && WTERMSIG(*end) == SIGKILL) << *end;
 }
 
 }  // namespace

@@ -1,22 +1,19 @@
 // Opening the library file: creation, migration of an older file, refusal of files it cannot
 // use, and another process holding the database.
 
-#include "library/Library.h"
-
 #include "HolderProcess.h"
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
+#include "library/Library.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
-
-#include <sys/stat.h>
 
 namespace soramado {
 namespace {
@@ -91,7 +88,7 @@ TEST_F(LibraryFileTest, CreatesTheFileAndItsFoldersPrivately) {
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/soramado"))), 0700);
     RawDatabase db(file);
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_EQ(db.value("PRAGMA application_id"), QStringLiteral("1936683617"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
@@ -111,7 +108,7 @@ TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
     Library library = Library::open(path());
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(db.value("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'episodes' "
                        "AND sql IS NOT NULL"),
@@ -139,6 +136,53 @@ TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
     library.markRecorded(QStringLiteral("4051_02"), QStringLiteral("/music/Summer.m4a"), 1234567, 1800.5);
     EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->bytes, 1234567);
     EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->seconds, 1800.5);
+}
+
+TEST_F(LibraryFileTest, MigratesAVersionTwoFileSoThatAGivenUpEpisodeIsTriedAgain) {
+    writeVersionOneFile(path());
+    RawDatabase(path()).exec(R"sql(
+ALTER TABLE episodes ADD COLUMN bytes INTEGER CHECK (bytes >= 0);
+ALTER TABLE episodes ADD COLUMN seconds REAL CHECK (seconds >= 0);
+CREATE INDEX episodes_by_state ON episodes (state);
+UPDATE episodes SET bytes = 2000000, seconds = 900.5 WHERE id = '4051_01';
+INSERT INTO episodes (id, series_title, episode_title, state, attempts, last_error, first_seen, last_attempt)
+  VALUES ('4051_03', 'Morning Talk', 'Autumn', 'failed', 3, 'HTTP 500', '2026-04-15T09:00:00Z', '2026-04-16T03:00:00Z');
+PRAGMA user_version = 2;
+)sql");
+    LibraryOptions options;
+    QDateTime now(QDate(2026, 4, 17), QTime(2, 59, 59), Qt::UTC);
+    options.clock = [&] { return now; };
+
+    Library library = Library::open(path(), options);
+
+    RawDatabase db(path());
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(db.value("SELECT group_concat(id, ' ') FROM (SELECT id FROM episodes ORDER BY rowid)"),
+              QStringLiteral("4051_01 4051_02 4051_03"));
+    EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_schema WHERE name = 'episodes_by_state'"), QStringLiteral("1"));
+    const auto recorded = library.entry(QStringLiteral("4051_01"));
+    EXPECT_EQ(recorded->bytes, 2000000);
+    EXPECT_EQ(recorded->seconds, 900.5);
+    EXPECT_EQ(recorded->lastFailure, std::nullopt);
+
+    // Three failures once meant given up; now the episode waits 12 h after its last failure.
+    const auto givenUp = library.entry(QStringLiteral("4051_03"));
+    EXPECT_EQ(givenUp->state, EpisodeState::Failed);
+    EXPECT_EQ(givenUp->attempts, 3);
+    EXPECT_EQ(givenUp->lastFailure, QDateTime(QDate(2026, 4, 16), QTime(3, 0), Qt::UTC));
+    now = QDateTime(QDate(2026, 4, 16), QTime(14, 59, 59), Qt::UTC);
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("4051_03")));
+    now = QDateTime(QDate(2026, 4, 16), QTime(15, 0), Qt::UTC);
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("4051_03")));
+    // Their last failures are the first ones kept.
+    ASSERT_EQ(library.failedTries(QStringLiteral("4051_03")).size(), 1u);
+    EXPECT_EQ(library.failedTries(QStringLiteral("4051_03"))[0].reason, QStringLiteral("HTTP 500"));
+    EXPECT_EQ(library.failedTries(QStringLiteral("4051_02"))[0].at,
+              QDateTime(QDate(2026, 4, 8), QTime(15, 0), Qt::UTC));
+
+    // A missed episode is a state the new table takes.
+    library.markMissed(QStringLiteral("4051_02"));
+    EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->state, EpisodeState::Missed);
 }
 
 TEST_F(LibraryFileTest, AStepThatFailsIsUndoneWhole) {
@@ -193,9 +237,9 @@ const RefusalCase kRefusals[] = {
     {"NewerVersion",
      [](const QString& path) {
          Library::open(path);
-         RawDatabase(path).exec("PRAGMA user_version = 3");
+         RawDatabase(path).exec("PRAGMA user_version = 4");
      },
-     " was written by a newer soramado (library version 3; this one knows up to 2); it was left as it is."},
+     " was written by a newer soramado (library version 4; this one knows up to 3); it was left as it is."},
     {"AnotherProgramsDatabase", [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
      " is an SQLite database of another program; it was left as it is."},
     {"AnotherProgramsApplicationId",
@@ -258,7 +302,7 @@ TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) 
     EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("1"));
 
     Library::open(path(), quick());
-    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("3"));
 }
 
 }  // namespace

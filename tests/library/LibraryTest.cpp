@@ -1,13 +1,11 @@
 // What the library records of each episode, and which episodes a watch run still wants.
 
-#include "library/Library.h"
-
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
+#include "library/Library.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,7 +62,7 @@ TEST_F(LibraryTest, NotesANewEpisodeAsPendingWithTheTimeInUtc) {
     EXPECT_EQ(entry->attempts, 0);
     EXPECT_EQ(entry->firstSeen, QDateTime(QDate(2026, 5, 1), QTime(6, 0), Qt::UTC));
     EXPECT_EQ(entry->lastAttempt, std::nullopt);
-    EXPECT_TRUE(entry->wantsRecording());
+    EXPECT_TRUE(entry->isDue(now));
     EXPECT_EQ(RawDatabase(path()).value("SELECT first_seen FROM episodes"), QStringLiteral("2026-05-01T06:00:00Z"));
 }
 
@@ -100,46 +98,169 @@ TEST_F(LibraryTest, NotingASeriesAtOnceCountsOnlyTheNewEpisodes) {
     EXPECT_EQ(library.entries().size(), 3u);
 }
 
-TEST_F(LibraryTest, AFailingEpisodeIsTriedThreeTimesThenLeftFailed) {
+TEST(RetryDelay, GrowsToADayAndStaysThere) {
+    struct Case {
+        int failures;
+        int hours;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 6}, {3, 12}, {4, 24}, {5, 24}, {40, 24}};
+    for (const Case& c : cases) EXPECT_EQ(retryDelay(c.failures).count(), c.hours) << c.failures << " failures";
+}
+
+TEST_F(LibraryTest, AFailingEpisodeWaitsLongerAfterEachFailureAndIsNeverGivenUp) {
     Library library = open();
     const QString id = QStringLiteral("a");
     library.noteSeen(episode(id));
 
-    struct Try {
-        const char* error;
-        bool wantedAfter;
+    // After each failure: the first time it is due again, written out from the schedule.
+    struct Failure {
+        const char* reason;
+        QDateTime failsAt;
+        QDateTime dueAgainAt;
     };
-    const Try tries[] = {{"HTTP 404", true}, {"ffmpeg exited with 1", true}, {"HTTP 500", false}};
-    int attempt = 0;
-    for (const Try& t : tries) {
-        ++attempt;
-        ASSERT_TRUE(library.wantsRecording(id)) << "before attempt " << attempt;
-        minutesPass(360);
+    const Failure failures[] = {
+        {"HTTP 404", QDateTime(QDate(2026, 5, 1), QTime(6, 0), Qt::UTC),
+         QDateTime(QDate(2026, 5, 1), QTime(6, 0), Qt::UTC)},
+        {"lost part", QDateTime(QDate(2026, 5, 1), QTime(7, 0), Qt::UTC),
+         QDateTime(QDate(2026, 5, 1), QTime(13, 0), Qt::UTC)},
+        {"not audio", QDateTime(QDate(2026, 5, 1), QTime(13, 0), Qt::UTC),
+         QDateTime(QDate(2026, 5, 2), QTime(1, 0), Qt::UTC)},
+        {"HTTP 500", QDateTime(QDate(2026, 5, 2), QTime(1, 0), Qt::UTC),
+         QDateTime(QDate(2026, 5, 3), QTime(1, 0), Qt::UTC)},
+        {"HTTP 500", QDateTime(QDate(2026, 5, 3), QTime(1, 0), Qt::UTC),
+         QDateTime(QDate(2026, 5, 4), QTime(1, 0), Qt::UTC)},
+    };
+    int tries = 0;
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(++tries);
+        now = f.failsAt;
+        ASSERT_TRUE(library.wantsRecording(id));
         library.markRecording(id);
-        library.markFailed(id, QString::fromUtf8(t.error));
-        EXPECT_EQ(library.wantsRecording(id), t.wantedAfter) << "after attempt " << attempt;
+        library.markFailed(id, QString::fromUtf8(f.reason));
+        if (f.dueAgainAt != f.failsAt) {
+            now = f.dueAgainAt.addSecs(-1);
+            EXPECT_FALSE(library.wantsRecording(id));
+        }
+        now = f.dueAgainAt;
+        EXPECT_TRUE(library.wantsRecording(id));
     }
 
     const auto entry = library.entry(id);
     EXPECT_EQ(entry->state, EpisodeState::Failed);
-    EXPECT_EQ(entry->attempts, 3);
+    EXPECT_EQ(entry->attempts, 5);
     EXPECT_EQ(entry->lastError, QStringLiteral("HTTP 500"));
-    EXPECT_EQ(entry->lastAttempt, QDateTime(QDate(2026, 5, 2), QTime(0, 0), Qt::UTC));
+    std::vector<QString> reasons;
+    for (const FailedTry& t : library.failedTries(id)) reasons.push_back(t.reason);
+    EXPECT_EQ(reasons, (std::vector<QString>{"HTTP 404", "lost part", "not audio", "HTTP 500", "HTTP 500"}));
 }
 
-TEST_F(LibraryTest, ARunKilledWhileRecordingLeavesARetryableRowAndItsTryCounts) {
+TEST_F(LibraryTest, AFailureNotTheEpisodesCountsNothingAndKeepsItsPause) {
+    Library library = open();
+    const QString id = QStringLiteral("a");
+    library.noteSeen(episode(id));
+    library.markRecording(id);
+    library.markFailed(id, QStringLiteral("HTTP 404"));
+    library.markRecording(id);
+    library.markFailed(id, QStringLiteral("HTTP 404"));
+    minutesPass(6 * 60);
+    library.markRecording(id);
+
+    library.markNotCounted(id, QStringLiteral("No space left on device"));
+
+    const auto entry = library.entry(id);
+    EXPECT_EQ(entry->state, EpisodeState::Pending);
+    EXPECT_EQ(entry->attempts, 2);
+    EXPECT_EQ(entry->lastError, QStringLiteral("No space left on device"));
+    EXPECT_EQ(entry->lastFailure, kStart);
+    EXPECT_TRUE(library.wantsRecording(id));
+    const auto tries = library.failedTries(id);
+    ASSERT_EQ(tries.size(), 3u);
+    EXPECT_FALSE(tries[2].counted);
+    EXPECT_EQ(tries[2].at, QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+}
+
+TEST_F(LibraryTest, RowsLeftRecordingByADeadRunAreDueAgainWithoutATry) {
     const QString id = QStringLiteral("a");
     open().noteSeen(episode(id));
-    const bool wantedAfterKilledRun[] = {true, true, false};
-    for (const bool wanted : wantedAfterKilledRun) {
+    open().noteSeen(episode(QStringLiteral("b")));
+    for (int killedRun = 1; killedRun <= 4; ++killedRun) {
         // A run that marks the row and is killed before it can say how the recording ended.
         open().markRecording(id);
 
         Library next = open();
         EXPECT_EQ(next.entry(id)->state, EpisodeState::Recording);
-        EXPECT_EQ(next.wantsRecording(id), wanted);
+        EXPECT_FALSE(next.wantsRecording(id));
+        EXPECT_EQ(next.releaseAbandoned(), 1);
+        EXPECT_EQ(next.entry(id)->state, EpisodeState::Pending);
+        EXPECT_TRUE(next.wantsRecording(id));
     }
-    EXPECT_EQ(open().entry(id)->attempts, 3);
+    EXPECT_EQ(open().entry(id)->attempts, 0);
+    EXPECT_EQ(open().entry(QStringLiteral("b"))->state, EpisodeState::Pending);
+}
+
+TEST_F(LibraryTest, RetryMakesAMissedOrSkippedEpisodeDueAtOnceAndLeavesARecordedOne) {
+    Library library = open();
+    for (const char* id : {"missed", "skipped", "waiting", "recorded"})
+        library.noteSeen(episode(QString::fromLatin1(id)));
+    library.markRecording(QStringLiteral("missed"));
+    library.markFailed(QStringLiteral("missed"), QStringLiteral("HTTP 404"));
+    library.markMissed(QStringLiteral("missed"));
+    library.markSkipped(QStringLiteral("skipped"), QStringLiteral("skipped on request"));
+    for (int i = 0; i < 3; ++i) {
+        library.markRecording(QStringLiteral("waiting"));
+        library.markFailed(QStringLiteral("waiting"), QStringLiteral("HTTP 404"));
+    }
+    library.markRecording(QStringLiteral("recorded"));
+    library.markRecorded(QStringLiteral("recorded"), QStringLiteral("/music/r.m4a"), 10, 5);
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("missed")));
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("skipped")));
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("waiting")));
+
+    for (const char* id : {"missed", "skipped", "waiting", "recorded"})
+        EXPECT_TRUE(library.retryNow(QString::fromLatin1(id))) << id;
+    EXPECT_FALSE(library.retryNow(QStringLiteral("nope")));
+
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("missed")));
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("skipped")));
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("waiting")));
+    EXPECT_EQ(library.entry(QStringLiteral("waiting"))->attempts, 3);
+    EXPECT_EQ(library.entry(QStringLiteral("recorded"))->state, EpisodeState::Recorded);
+}
+
+TEST_F(LibraryTest, ARecordingFoundOnDiskFillsANewLibraryAndIsNotWanted) {
+    Library library = open();
+    library.noteSeen(episode(QStringLiteral("failed")));
+    library.markRecording(QStringLiteral("failed"));
+    library.markFailed(QStringLiteral("failed"), QStringLiteral("database or disk is full"));
+    EpisodeInfo unknown{QStringLiteral("new"),    QStringLiteral("Morning Talk"), {}, {},
+                        QStringLiteral("Spring"), QStringLiteral("2026-04-01"),   {}};
+
+    library.noteFoundRecording(unknown, QStringLiteral("/music/Morning Talk/Spring (2026-04-01).m4a"), 4096);
+    library.noteFoundRecording(episode(QStringLiteral("failed")), QStringLiteral("/music/f.m4a"), 2048);
+    library.noteFoundRecording(episode(QStringLiteral("failed")), QStringLiteral("/music/f (2).m4a"), 1);
+
+    const auto found = library.entry(QStringLiteral("new"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->state, EpisodeState::Recorded);
+    EXPECT_EQ(found->info.episodeTitle, QStringLiteral("Spring"));
+    EXPECT_EQ(found->file, QStringLiteral("/music/Morning Talk/Spring (2026-04-01).m4a"));
+    EXPECT_EQ(found->bytes, 4096);
+    EXPECT_EQ(library.entry(QStringLiteral("failed"))->file, QStringLiteral("/music/f.m4a"));
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("new")));
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("failed")));
+}
+
+TEST_F(LibraryTest, TheTagCacheAnswersOnlyForTheSameSizeAndTime) {
+    Library library = open();
+    library.cacheEpisodeId(QStringLiteral("/music/a.m4a"), 100, 1700000000123456789, QStringLiteral("id-a"));
+    library.cacheEpisodeId(QStringLiteral("/music/untagged.m4a"), 5, 7, QString());
+
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/a.m4a"), 100, 1700000000123456789),
+              QStringLiteral("id-a"));
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/a.m4a"), 101, 1700000000123456789), std::nullopt);
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/a.m4a"), 100, 1700000000123456788), std::nullopt);
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/untagged.m4a"), 5, 7), QString());
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/b.m4a"), 100, 1700000000123456789), std::nullopt);
 }
 
 TEST_F(LibraryTest, AnInterruptedRecordingGoesBackToPendingWithoutATry) {
@@ -154,7 +275,7 @@ TEST_F(LibraryTest, AnInterruptedRecordingGoesBackToPendingWithoutATry) {
     const auto entry = library.entry(QStringLiteral("a"));
     EXPECT_EQ(entry->state, EpisodeState::Pending);
     EXPECT_EQ(entry->attempts, 1);
-    EXPECT_TRUE(entry->wantsRecording());
+    EXPECT_TRUE(entry->isDue(now));
 }
 
 TEST_F(LibraryTest, AnInterruptionDoesNotUndoAFinishedRecording) {
@@ -229,11 +350,10 @@ TEST_F(LibraryTest, AnEpisodeNeverSeenIsWantedButCannotBeMarked) {
 }
 
 TEST_F(LibraryTest, StatesReadBackUnderTheirStoredNames) {
-    const std::pair<EpisodeState, const char*> names[] = {{EpisodeState::Pending, "pending"},
-                                                          {EpisodeState::Recording, "recording"},
-                                                          {EpisodeState::Recorded, "recorded"},
-                                                          {EpisodeState::Failed, "failed"},
-                                                          {EpisodeState::Skipped, "skipped"}};
+    const std::pair<EpisodeState, const char*> names[] = {
+        {EpisodeState::Pending, "pending"},   {EpisodeState::Recording, "recording"},
+        {EpisodeState::Recorded, "recorded"}, {EpisodeState::Failed, "failed"},
+        {EpisodeState::Skipped, "skipped"},   {EpisodeState::Missed, "missed"}};
     for (const auto& [state, name] : names) {
         EXPECT_EQ(stateName(state), QString::fromLatin1(name));
         EXPECT_EQ(stateFromName(QString::fromLatin1(name)), state);

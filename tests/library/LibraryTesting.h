@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-
 #include <sqlite3.h>
 
 #include <stdexcept>

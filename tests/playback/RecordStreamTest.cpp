@@ -1,7 +1,7 @@
 // The recording core against stand-in ffmpeg scripts that fail in the ways a real run can:
 // whatever happens, a file of the final name keeps its bytes and no temporary file is left.
 #include "playback/AudioCheck.h"
-#include "playback/Recording.h"
+#include "playback/RecordStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"PlaylistLostButStatusZero",
                    "echo '[hls @ 0x55d57338ca00] [warning] Failed to reload playlist 0' >&2\nexit 0",
                    "ffmpeg lost part of the stream: hls: Failed to reload playlist 0"},
+        // The texts of ffmpeg 5.1's http and hls demuxer for a segment cut short, and for a
+        // live playlist that moved on before its segments were fetched.
+        FailingRun{"SegmentCutShortButStatusZero",
+                   "echo '[http @ 0x55d5733eb100] [error] Stream ends prematurely at 100, should be 18236' >&2\nexit 0",
+                   "ffmpeg lost part of the stream: http: Stream ends prematurely at 100, should be 18236"},
+        FailingRun{
+            "SegmentsExpiredButStatusZero",
+            "echo '[hls @ 0x55d57338ca00] [warning] skipping 3 segments ahead, expired from playlists' >&2\nexit 0",
+            "ffmpeg lost part of the stream: hls: skipping 3 segments ahead, expired from playlists"},
         FailingRun{"NothingWritten", "exit 0", "the file holds no audio"},
         FailingRun{"ComponentWithCommas",
                    "echo '[mov,mp4,m4a,3gp,3g2,mj2 @ 0x5555] [error] moov atom not found' >&2\nexit 1",

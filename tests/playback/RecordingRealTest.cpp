@@ -1,12 +1,11 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, through the recording core:
 // good runs put the file in place, bad ones leave what was there byte for byte.
-#include "playback/AudioCheck.h"
-#include "playback/Recording.h"
-#include "playback/RecordingFileName.h"
-#include "playback/RecordingThread.h"
-
 #include "AudioProbe.h"
 #include "LoopbackHls.h"
+#include "playback/AudioCheck.h"
+#include "playback/RecordStream.h"
+#include "playback/RecordingFileName.h"
+#include "playback/RecordingThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +13,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <future>
-#include <sys/mount.h>
 
 namespace soramado {
 namespace {
@@ -80,18 +81,20 @@ protected:
 TEST_F(RecordingReal, RecordsTheStreamAndASecondRecordingReplacesIt) {
     // The title needs shortening, and keeps quotes and separators in its tag.
     const QString title = QStringLiteral("特集 \"朝/夕\": ") + QString(300, QChar(0x3042));
+    // 18 bytes before the あ (3 bytes each); 251 bytes for the name without ".m4a".
+    const QString name = QStringLiteral("特集 _朝_夕__ ") + QString(77, QChar(0x3042)) + ".m4a";
     LoopbackHls longer(6);
     RecordingOutcome outcome = recordStream(requestFor(longer.playlistUrl(), title, dir()));
     ASSERT_EQ(outcome.status, Status::Recorded) << outcome.reason.toStdString();
-    EXPECT_EQ(outcome.filePath, at(recordingFileName(title)));
+    EXPECT_EQ(outcome.filePath, at(name));
     EXPECT_EQ(outcome.bytes, QFileInfo(outcome.filePath).size());
     EXPECT_NEAR(outcome.seconds, 6, 0.5);
-    expectRecording(at(recordingFileName(title)), title, 6);
+    expectRecording(at(name), title, 6);
 
     LoopbackHls shorter(3);
     outcome = recordStream(requestFor(shorter.playlistUrl(), title, dir()));
     ASSERT_EQ(outcome.status, Status::Recorded) << outcome.reason.toStdString();
-    expectRecording(at(recordingFileName(title)), title, 3);
+    expectRecording(at(name), title, 3);
     EXPECT_EQ(entries(dir()).size(), 1);
 }
 
@@ -182,16 +185,29 @@ void killFfmpegOnceItRecords(LoopbackHls& hls, RecordingRequest& request) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecordingBadRun,
-    ::testing::Values(BadRun{"SegmentsGoneFromHalfWay",
-                             [](LoopbackHls& hls, RecordingRequest&) { hls.removeSegmentsFrom(2); },
-                             "ffmpeg lost part of the stream: "},
-                      BadRun{"StreamStopsAnswering",
-                             [](LoopbackHls& hls, RecordingRequest& request) {
-                                 hls.stallSegmentsFrom(2);
-                                 request.ioTimeout = 2s;
-                             },
-                             "ffmpeg lost part of the stream: "},
-                      BadRun{"FfmpegKilled", killFfmpegOnceItRecords, "ffmpeg was ended by signal 9"}));
+    ::testing::Values(
+        BadRun{"SegmentsGoneFromHalfWay", [](LoopbackHls& hls, RecordingRequest&) { hls.removeSegmentsFrom(2); },
+               "ffmpeg lost part of the stream: "},
+        BadRun{"StreamStopsAnswering",
+               [](LoopbackHls& hls, RecordingRequest& request) {
+                   hls.stallSegmentsFrom(2);
+                   request.ioTimeout = 2s;
+               },
+               "ffmpeg lost part of the stream: "},
+        BadRun{"FfmpegKilled", killFfmpegOnceItRecords, "ffmpeg was ended by signal 9"},
+        BadRun{"SegmentCutAfterAHundredBytes", [](LoopbackHls& hls, RecordingRequest&) { hls.cutSegment(1, 100); },
+               "ffmpeg lost part of the stream: http: Stream ends prematurely at 100, should be "},
+        // Twenty whole TS packets of the segment, in an answer that says it is all:
+        // no protocol sees the loss, only the length of the file does.
+        BadRun{"SegmentServedShort", [](LoopbackHls& hls, RecordingRequest&) { hls.shortenSegment(1, 20 * 188); },
+               "the recording holds "},
+        BadRun{"PlaylistNeverEnds",
+               [](LoopbackHls& hls, RecordingRequest& request) {
+                   hls.endlessPlaylist();
+                   request.slotSeconds = 4;
+                   request.endlessMargin = 1s;
+               },
+               "the stream's playlist never ends; stopped after "}));
 
 // A tmpfs of its own, for a full or read-only file system; tests skip where mounting is
 // not allowed.
@@ -261,7 +277,7 @@ TEST_F(RecordingReal, ALinkOfTheFinalNameIsReplacedNotWrittenThrough) {
     EXPECT_EQ(contents(target.fileName()), "outside the working directory");
 }
 
-TEST_F(RecordingReal, NumberedNeverReplacesAndLengthIsChecked) {
+TEST_F(RecordingReal, NumberedNeverReplacesAndTheStreamNotTheSlotIsTheReference) {
     for (const char* name : {"T.m4a", "T (2).m4a"}) {
         QFile file(at(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -270,18 +286,98 @@ TEST_F(RecordingReal, NumberedNeverReplacesAndLengthIsChecked) {
     LoopbackHls hls(4);
     RecordingRequest request = requestFor(hls.playlistUrl(), "T", dir());
     request.existing = RecordingRequest::Existing::Numbered;
-    request.expectedSeconds = 4;
-    RecordingOutcome outcome = recordStream(request);
+    // The on-demand stream is half the broadcast slot: it is complete all the same.
+    request.slotSeconds = 8;
+    const RecordingOutcome outcome = recordStream(request);
     ASSERT_EQ(outcome.status, Status::Recorded) << outcome.reason.toStdString();
     EXPECT_EQ(outcome.filePath, at("T (3).m4a"));
+    ASSERT_TRUE(outcome.streamSeconds);
+    EXPECT_NEAR(*outcome.streamSeconds, 4, 0.1);
+    EXPECT_EQ(outcome.slotSeconds, 8);
     EXPECT_EQ(contents(at("T.m4a")), "T.m4a");
     EXPECT_EQ(contents(at("T (2).m4a")), "T (2).m4a");
-
-    request.expectedSeconds = 8;
-    outcome = recordStream(request);
-    EXPECT_EQ(outcome.status, Status::Failed);
-    EXPECT_EQ(outcome.reason, QStringLiteral("the recording is 4.0 s long instead of 8.0 s"));
     EXPECT_EQ(entries(dir()), (QStringList{"T (2).m4a", "T (3).m4a", "T.m4a"}));
+}
+
+TEST_F(RecordingReal, AVeryLongTitleRecordedTwiceKeepsBoth) {
+    const QString title(1000, QChar(0x3042));
+    LoopbackHls hls(1, 1);
+    RecordingRequest request = requestFor(hls.playlistUrl(), title, dir());
+    request.existing = RecordingRequest::Existing::Numbered;
+    for (int run = 0; run < 2; ++run) {
+        const RecordingOutcome outcome = recordStream(request);
+        EXPECT_EQ(outcome.status, Status::Recorded) << outcome.reason.toStdString();
+    }
+    // 81 あ: 243 bytes, and " (999).m4a" still fits in 255.
+    const QString stem(81, QChar(0x3042));
+    EXPECT_EQ(entries(dir()), (QStringList{stem + " (2).m4a", stem + ".m4a"}));
+}
+
+// What another process that may write the folder can do while a recording runs: put a link
+// to a file of its own in place of whatever the recording made there.
+TEST_F(RecordingReal, ALinkPutWhereTheRecordingWritesLeavesTheOutsideFileAlone) {
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("victim.m4a");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a file outside the music folder");
+    file.close();
+    ASSERT_TRUE(QDir(outside.path()).mkdir("trap"));
+    ASSERT_TRUE(QFile::link(victim, outside.filePath("trap/recording.m4a")));
+
+    LoopbackHls hls(2, 1);
+    // Time for the swap before ffmpeg opens its output.
+    hls.delaySegment(0, 3s);
+    auto outcome =
+        std::async(std::launch::async, [&] { return recordStream(requestFor(hls.playlistUrl(), "T", dir())); });
+    ASSERT_TRUE(test::waitFor([&] { return !entries(dir()).isEmpty(); }, 10s));
+    const QString made = entries(dir()).first();
+    const bool folder = QFileInfo(at(made)).isDir();
+    if (folder) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(at(made)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << "the private folder is open to others";
+    }
+    ASSERT_TRUE(QDir(dir()).rename(made, "moved aside"));
+    ASSERT_TRUE(QFile::link(folder ? outside.filePath("trap") : victim, at(made)));
+    ASSERT_EQ(outcome.wait_for(60s), std::future_status::ready);
+    const RecordingOutcome result = outcome.get();
+
+    EXPECT_EQ(contents(victim), "a file outside the music folder");
+    ASSERT_EQ(result.status, Status::Recorded) << result.reason.toStdString();
+    expectRecording(at("T.m4a"), "T", 2);
+}
+
+TEST_F(RecordingReal, ATemporaryFileReplacedWhileRecordingFailsTheRecording) {
+    const QByteArray good = recordGoodFile(dir());
+    ASSERT_FALSE(good.isEmpty());
+    LoopbackHls hls(4, 1);
+    hls.delaySegment(2, 3s);
+    auto outcome =
+        std::async(std::launch::async, [&] { return recordStream(requestFor(hls.playlistUrl(), "T", dir())); });
+    // Replaced by a whole recording with good audio, once ffmpeg writes.
+    QString temporary;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            for (const QString& name : entries(dir()))
+                if (name.startsWith(".soramado-recording-") && hls.segmentRequests() >= 2)
+                    temporary = at(name + "/recording.m4a");
+            return !temporary.isEmpty() && QFileInfo(temporary).size() > 0;
+        },
+        20s));
+    QFile replacement(temporary + ".new");
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    replacement.write(good);
+    replacement.close();
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(temporary).constData()),
+        0);
+    ASSERT_EQ(outcome.wait_for(60s), std::future_status::ready);
+    const RecordingOutcome result = outcome.get();
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_EQ(result.reason, "the temporary file was replaced while recording");
+    EXPECT_EQ(contents(at("T.m4a")), good);
+    EXPECT_EQ(entries(dir()), QStringList{"T.m4a"});
 }
 
 TEST_F(RecordingReal, WithoutFfprobeTheBoxesAreRead) {

@@ -1,9 +1,8 @@
 // Tool runs against a stand-in program that writes out how it was started.
+#include "ArgvDumpRun.h"
 #include "playback/RecordingThread.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
-
-#include "ArgvDumpRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +11,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 namespace soramado {
 namespace {
@@ -40,10 +39,26 @@ TEST_P(RecordArgsReachTheProgram, OneArgumentPerValue) {
     const HostileCase& c = GetParam();
     ArgvDumpRun run;
     ASSERT_TRUE(RunToolShown(ArgvDumpRun::program(), recordArgs(c.url, c.title)));
-    EXPECT_EQ(run.args(),
-              (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000", "-protocol_whitelist",
-                           "http,https,tcp,tls,crypto", "-i", c.url, "-loglevel", "level+warning", "-vn", "-bsf",
-                           "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=" + c.title, c.fileName}));
+    EXPECT_EQ(run.args(), (QStringList{"-y",
+                                       "-http_seekable",
+                                       "0",
+                                       "-rw_timeout",
+                                       "30000000",
+                                       "-protocol_whitelist",
+                                       "http,https,tcp,tls,crypto",
+                                       "-i",
+                                       c.url,
+                                       "-loglevel",
+                                       "level+info",
+                                       "-nostats",
+                                       "-vn",
+                                       "-bsf",
+                                       "aac_adtstoasc",
+                                       "-acodec",
+                                       "copy",
+                                       "-metadata",
+                                       "title=" + c.title,
+                                       c.fileName}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,17 +146,15 @@ TEST(RecordingThread, FinishedIsCalledOnTheWorkerWithTheOutcome) {
     const auto [onWorker, outcome] = result.get();
     EXPECT_TRUE(onWorker) << "finished came on the caller's thread";
     EXPECT_TRUE(run.stdinWasDevNull());
-    // ffmpeg writes a temporary file of the same directory, never the final name.
+    // ffmpeg writes into a private folder, reached through its descriptor, never the final name.
     const QStringList args = run.args();
     ASSERT_FALSE(args.isEmpty());
     EXPECT_EQ(args.mid(0, args.size() - 1),
               (QStringList{"-y", "-http_seekable", "0", "-rw_timeout", "30000000", "-protocol_whitelist",
-                           "http,https,tcp,tls,crypto", "-i", "http://127.0.0.1:9/a.m3u8", "-loglevel", "level+warning",
-                           "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=T"}));
-    const QFileInfo output(args.last());
-    EXPECT_EQ(output.absolutePath(), QDir(dir.path()).absolutePath());
-    const QRegularExpression temporaryName(QStringLiteral("^out\\.part-[a-z0-9]{6}\\.m4a$"));
-    EXPECT_TRUE(temporaryName.match(output.fileName()).hasMatch()) << output.fileName().toStdString();
+                           "http,https,tcp,tls,crypto", "-i", "http://127.0.0.1:9/a.m3u8", "-loglevel", "level+info",
+                           "-nostats", "-vn", "-bsf", "aac_adtstoasc", "-acodec", "copy", "-metadata", "title=T"}));
+    const QRegularExpression temporaryName(QStringLiteral("^/proc/self/fd/[0-9]+/recording\\.m4a$"));
+    EXPECT_TRUE(temporaryName.match(args.last()).hasMatch()) << args.last().toStdString();
     // The stand-in wrote nothing: nothing is kept, the temporary file included.
     EXPECT_EQ(outcome.status, RecordingOutcome::Status::Failed);
     EXPECT_EQ(outcome.reason, QStringLiteral("the file holds no audio"));
@@ -180,7 +193,8 @@ TEST(ToolArguments, RecordingWithTagsProgressAndItsOwnTimeLimit) {
                            "-i",
                            "https://127.0.0.1/x.m3u8",
                            "-loglevel",
-                           "level+warning",
+                           "level+info",
+                           "-nostats",
                            "-vn",
                            "-bsf",
                            "aac_adtstoasc",
@@ -194,7 +208,6 @@ TEST(ToolArguments, RecordingWithTagsProgressAndItsOwnTimeLimit) {
                            "date=2026-12-14",
                            "-progress",
                            "pipe:1",
-                           "-nostats",
                            "/music/S/T.part-abc123.m4a"}));
 }
 

@@ -1,16 +1,14 @@
 // Where the XDG rules put things, with HOME and the XDG variables pointed into a temporary
 // folder.
 
+#include "QtPrinters.h"
+#include "TestFiles.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "startup/XdgPaths.h"
 
-#include "QtPrinters.h"
-#include "TestFiles.h"
-
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace soramado {

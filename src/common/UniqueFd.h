@@ -4,9 +4,9 @@
 
 #include <utility>
 
-namespace soramado::loopback {
+namespace soramado {
 
-// Owns one file descriptor.
+// Owns one file descriptor and closes it when it goes.
 class UniqueFd {
 public:
     UniqueFd() = default;
@@ -26,9 +26,11 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Gives the descriptor up without closing it.
+    int release() noexcept { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
 };
 
-}  // namespace soramado::loopback
+}  // namespace soramado

@@ -1,6 +1,5 @@
-#include "cli/Commands.h"
-
 #include "cli/CliOutput.h"
+#include "cli/Commands.h"
 #include "common/AppError.h"
 #include "startup/Settings.h"
 

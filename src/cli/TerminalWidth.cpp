@@ -3,10 +3,10 @@
 #include "common/TextDecoding.h"
 
 #include <QStringView>
-#include <clocale>
-#include <cwchar>
 #include <locale.h>
 
+#include <clocale>
+#include <cwchar>
 #include <vector>
 
 namespace soramado::cli {

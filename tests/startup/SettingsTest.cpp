@@ -1,17 +1,14 @@
 // The settings in force: command-line option, then environment, then the settings file, then
 // the built-in default; settings files that cannot be used; `config set` rewriting one line.
 
+#include "QtPrinters.h"
+#include "TestFiles.h"
 #include "common/AppError.h"
 #include "startup/Settings.h"
 
-#include "QtPrinters.h"
-#include "TestFiles.h"
-
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <map>

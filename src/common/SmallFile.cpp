@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/SystemError.h"
+#include "common/UniqueFd.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -9,24 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace soramado {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 QString kindOfFile(mode_t mode) {
     if (S_ISDIR(mode)) return QStringLiteral("a folder");
@@ -47,7 +35,7 @@ QString sizeText(qint64 bytes) {
 
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes) {
     const QByteArray name = QFile::encodeName(path);
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         refuse(QStringLiteral("cannot open %1: %2").arg(path, systemErrorText(errno)));

@@ -1,6 +1,7 @@
 #include "startup/Startup.h"
 
 #include "common/AppError.h"
+#include "common/ExecutableFile.h"
 #include "common/TextDecoding.h"
 
 #include <QDir>
@@ -20,11 +21,6 @@ QByteArray readWholeFile(const QString& path) {
 }
 
 std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
-
-bool isExecutableFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
 
 // The separator is always inserted, as users of ffmpegdir.txt expect from its one-line format.
 QString inDir(const QString& dir, const char* program) { return dir + u'/' + QLatin1String(program); }

@@ -2,10 +2,6 @@
 
 #include "catalogue/KeywordMatcher.h"
 #include "cli/CliContext.h"
-<<<<<<< HEAD
-=======
-#include "common/SmallFile.h"
->>>>>>> main
 #include "common/SystemError.h"
 #include "common/TerminalText.h"
 

@@ -138,7 +138,6 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
 
     CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions,
                                watch,  history,  retry,  skip,      config};
-<<<<<<< HEAD
 
     // --help is answered before anything is checked, with the defaults in force where the
     // settings can be read.
@@ -154,9 +153,6 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         context.out << helpText(*topic, shown);
         return toInt(ExitCode::Done);
     }
-=======
-    for (CLI::App* sub : subcommands) sub->footer(kExitCodes);
->>>>>>> main
 
     // CLI11 would only say that a command is required.
     const auto named = [&](const CLI::App* sub) { return sub->get_name() == argv[1]; };

@@ -31,24 +31,14 @@ struct CliSettings {
     int jobs = 2;               // default of watch --jobs
     // How long a watch run waits for another one to end before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
-<<<<<<< HEAD
     // Each value with where it came from, for `config`; without it (settings made by hand)
     // `config` has nothing to show.
     std::optional<Settings> resolved;
     QString home;  // what "~/" stands for in `config set`
-=======
->>>>>>> main
     // For tests only (SORAMADO_TEST_NOW, an ISO 8601 time): the time the library stamps and
     // the retry pauses are measured against, so that a simulated week needs no real one.
     // Invalid: the system clock.
     QDateTime fixedNow;
-<<<<<<< HEAD
-=======
-    // Each value with where it came from, for `config`; without it (settings made by hand)
-    // `config` has nothing to show.
-    std::optional<Settings> resolved;
-    QString home;  // what "~/" stands for in `config set`
->>>>>>> main
 
     // The settings file and environment as loadSettings reads them, with `options` from the
     // command line; ffmpeg and ffprobe in the ffmpeg folder, else on PATH. Throws AppError

@@ -515,7 +515,7 @@ TEST_F(WatchTest, RecordWaitsForARunningWatchAndGivesUpSayingWhy) {
     s.lockWait = 300ms;
     const std::string id = "[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00";
     const CliResult result = cliWith(s, {"record", id});
-    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.code, 5);  // the wait ran out: its own code
     EXPECT_THAT(result.err, HasSubstr("Waiting for it to end."));
     EXPECT_THAT(result.err, HasSubstr(running.path().toStdString()));
     EXPECT_TRUE(filesInMusic().empty());

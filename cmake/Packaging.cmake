@@ -24,7 +24,7 @@ foreach(size IN LISTS SORAMADO_ICON_SIZES)
 endforeach()
 
 # The Debian documentation (the licence in the machine-readable copyright format, the
-# changelog) and the manual pages, compressed without a time stamp so that the package
+# changelog, a commented settings file) and the manual pages, compressed without a time stamp so that the package
 # builds the same each time.
 function(soramado_gzip source output)
   add_custom_command(OUTPUT ${output}
@@ -42,8 +42,12 @@ foreach(page soramado soramado-cli soramado-demo soramado-demo-catalogue)
 endforeach()
 add_custom_target(soramado-package-files ALL DEPENDS ${icon_files} ${changelog_gz} ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/copyright ${changelog_gz} packaging/soramado.conf.example DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/io.github.soramado.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Shell completion where Debian's bash-completion and zsh look for it.
+install(FILES packaging/completion/soramado-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME soramado-cli)
+install(FILES packaging/completion/_soramado-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 # The watch run's systemd user units, in lib/systemd/user under the prefix (both /usr and
 # /usr/local are on the user manager's search path). ExecStart names the installed

@@ -15,17 +15,48 @@ here=$(cd "$(dirname "$(readlink -f "$0")")" && pwd)
 app=${SORAMADO_APP:-$here/soramado}
 cli_args=()
 cli=false
-if [[ ${1:-} == cli ]]; then
-  shift
-  cli=true
-  app=${SORAMADO_CLI:-$here/soramado-cli}
-  cli_args=("$@")
+usage="usage: soramado-demo [--help] | soramado-demo cli ARGS..."
+
+say() { echo "soramado-demo: $*" >&2; }
+
+case ${1:-} in
+  -h | --help)
+    cat <<EOF_HELP
+$usage
+
+Starts a made-up catch-up radio catalogue on 127.0.0.1 and soramado against it, and stops
+the catalogue when soramado ends. soramado works in the directory this is started from: it
+reads keys.txt there (the demo's keywords are copied in when there is none) and records there.
+
+  cli ARGS...   run soramado-cli ARGS... against the catalogue instead of the window,
+                e.g. soramado-demo cli watch --dry-run
+  -h, --help    show this help and exit
+
+The window needs a graphical display; without one, start it as: xvfb-run -a soramado-demo
+EOF_HELP
+    exit 0
+    ;;
+  cli)
+    shift
+    cli=true
+    app=${SORAMADO_CLI:-$here/soramado-cli}
+    cli_args=("$@")
+    ;;
+  "") ;;
+  *)
+    say "unknown argument \"$1\"; $usage"
+    exit 2
+    ;;
+esac
+# Said before any audio is made or keys.txt copied: without a display the window cannot open.
+if [[ $cli == false && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+  say "the window needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are unset)."
+  say "Start it under a virtual display instead: xvfb-run -a soramado-demo"
+  exit 1
 fi
 catalogue=${SORAMADO_DEMO_CATALOGUE:-$here/soramado-demo-catalogue}
 keys=${SORAMADO_DEMO_KEYS:-$here/../share/soramado/demo/keys.txt}
 ready_seconds=120  # the first start makes the audio; later ones are ready at once
-
-say() { echo "soramado-demo: $*" >&2; }
 
 for program in "$app" "$catalogue"; do
   [[ -x $program ]] || { say "$program is missing or not executable"; exit 1; }

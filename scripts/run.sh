@@ -20,11 +20,9 @@ fi
 "$root/scripts/install-deps.sh" run
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSORAMADO_BUILD_TESTS=OFF -DSORAMADO_BUILD_BENCH=OFF >/dev/null
-if [[ -n ${SORAMADO_API_BASE_URL:-} ]]; then
-  cmake --build "$build" --target soramado
-else
-  cmake --build "$build" --target soramado soramado-demo-catalogue
-fi
+# Everything `cmake --install` puts in place, so that the README's install and package commands
+# work on this build tree right after.
+cmake --build "$build" --target soramado soramado-demo-catalogue soramado-cli soramado-package-files
 
 if [[ -n ${SORAMADO_API_BASE_URL:-} ]]; then
   exec "$build/src/app/soramado"

@@ -2,7 +2,9 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "cli/HelpText.h"
 #include "common/AppError.h"
+#include "common/TerminalText.h"
 #include "feed/SilentTrafficLog.h"
 #include "feed/StderrTrafficLog.h"
 
@@ -18,14 +20,6 @@
 namespace soramado::cli {
 
 namespace {
-
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0  done\n"
-    "  1  nothing found where something was asked for\n"
-    "  2  bad usage or bad keyword\n"
-    "  3  network or feed failure\n"
-    "  4  recording failure (ffmpeg, target folder, library, interrupted)\n";
 
 QString fromArg(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -55,15 +49,32 @@ struct Arguments {
     std::map<SettingKey, std::string> settings;  // --api-base-url, --ca-file, --ffmpeg-folder
 };
 
+// The command whose help is asked for ("" for the whole program), or nothing when --help or
+// -h is not among the arguments (before a "--").
+std::optional<std::string> helpTopic(int argc, const char* const* argv) {
+    std::string command;
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") asked = true;
+        const auto& names = commandNames();
+        if (command.empty() && std::find(names.begin(), names.end(), arg) != names.end()) command = arg;
+    }
+    if (!asked) return std::nullopt;
+    return command;
+}
+
 }  // namespace
 
 int runCli(int argc, const char* const* argv, CliContext& context) {
     Arguments a;
     CLI::App app("Finds, records and keeps track of catch-up radio episodes, unattended.", "soramado-cli");
+    // Help is written by hand (HelpText.cpp), so that it reads as the manual page does.
+    app.set_help_flag();
     app.set_version_flag("--version", std::string("soramado-cli " SORAMADO_VERSION));
     app.require_subcommand(1, 1);
     app.fallthrough();
-    app.footer(kExitCodes);
     app.add_flag("--trace", a.trace, "Write the HTTP traffic log to standard error");
     app.add_option("--api-base-url", a.settings[SettingKey::ApiBaseUrl], "The radio web API, https://HOST[:PORT]");
     app.add_option("--ca-file", a.settings[SettingKey::CaFile], "A PEM file of extra trusted root certificates");
@@ -104,7 +115,8 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         app.add_subcommand("watch", "One run: record every episode of the followed series that is not recorded yet");
     auto* watchJobs = watch->add_option("--jobs", a.jobs, "Recordings at a time")->check(CLI::Range(1, 16));
     watch->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
-    watch->add_flag("--dry-run", a.dryRun, "Print what would be recorded, record nothing");
+    auto* watchDryRun = watch->add_flag("--dry-run", a.dryRun, "Print what would be recorded, record nothing");
+    watch->add_flag("--json", a.json, "With --dry-run: one JSON array of those episodes")->needs(watchDryRun);
     watch->add_flag("--quiet", a.quiet, "Write nothing to standard output");
 
     auto* history = app.add_subcommand("history", "What was recorded, what failed and why, what is pending");
@@ -126,7 +138,21 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
 
     CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions,
                                watch,  history,  retry,  skip,      config};
-    for (CLI::App* sub : subcommands) sub->footer(kExitCodes);
+
+    // --help is answered before anything is checked, with the defaults in force where the
+    // settings can be read.
+    if (const std::optional<std::string> topic = helpTopic(argc, argv)) {
+        CliSettings shown = context.settings;
+        if (context.loadSettings) {
+            try {
+                shown = context.loadSettings({});
+            } catch (const AppError&) {
+                // The help stays useful with a broken settings file; the command would say why.
+            }
+        }
+        context.out << helpText(*topic, shown);
+        return toInt(ExitCode::Done);
+    }
 
     // CLI11 would only say that a command is required.
     const auto named = [&](const CLI::App* sub) { return sub->get_name() == argv[1]; };
@@ -136,14 +162,10 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     }
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e, context.out, context.err);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e, context.out, context.err);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, context.out, context.err);
     } catch (const CLI::ParseError& e) {
-        app.exit(e, context.out, context.err);
+        context.err << "soramado-cli: " << e.what() << "\nRun soramado-cli --help for more information.\n";
         return toInt(ExitCode::BadUsage);
     }
 
@@ -155,7 +177,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             run.settings = context.loadSettings(options);
         } catch (const AppError& error) {
             // Nothing runs on settings that were read only in part.
-            context.err << "soramado-cli: " << error.message().toStdString() << '\n';
+            context.err << "soramado-cli: " << withVisibleControls(error.message()).toStdString() << '\n';
             return toInt(ExitCode::BadUsage);
         }
     }
@@ -187,7 +209,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             code = runSubscriptions(run, a.json);
         } else if (watch->parsed()) {
             const int jobs = watchJobs->count() ? a.jobs : run.settings.jobs;
-            code = runWatch(run, {jobs, fromArg(a.into), a.dryRun, a.quiet});
+            code = runWatch(run, {jobs, fromArg(a.into), a.dryRun, a.quiet, a.json});
         } else if (history->parsed()) {
             code = runHistory(run, a.json,
                               a.missed   ? HistoryFilter::Missed
@@ -204,7 +226,8 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         }
         return toInt(code);
     } catch (const CliFailure& failure) {
-        context.err << "soramado-cli: " << failure.message().toStdString() << '\n';
+        // Messages quote titles, keywords and server words: nothing in them may drive the terminal.
+        context.err << "soramado-cli: " << withVisibleControls(failure.message()).toStdString() << '\n';
         return toInt(failure.code());
     }
 }

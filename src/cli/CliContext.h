@@ -31,14 +31,14 @@ struct CliSettings {
     int jobs = 2;               // default of watch --jobs
     // How long a watch run waits for another one to end before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
-    // For tests only (SORAMADO_TEST_NOW, an ISO 8601 time): the time the library stamps and
-    // the retry pauses are measured against, so that a simulated week needs no real one.
-    // Invalid: the system clock.
-    QDateTime fixedNow;
     // Each value with where it came from, for `config`; without it (settings made by hand)
     // `config` has nothing to show.
     std::optional<Settings> resolved;
     QString home;  // what "~/" stands for in `config set`
+    // For tests only (SORAMADO_TEST_NOW, an ISO 8601 time): the time the library stamps and
+    // the retry pauses are measured against, so that a simulated week needs no real one.
+    // Invalid: the system clock.
+    QDateTime fixedNow;
 
     // The settings file and environment as loadSettings reads them, with `options` from the
     // command line; ffmpeg and ffprobe in the ffmpeg folder, else on PATH. Throws AppError
@@ -52,6 +52,8 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     bool outIsTerminal = false;
+    // The terminal's width in columns, measured anew after each SIGWINCH; null or 0: unknown.
+    std::function<int()> terminalColumns = nullptr;
     // Set from a signal handler to stop recordings; may be null.
     const std::atomic_bool* stop = nullptr;
     // Replaced by a log to standard error with --trace.

@@ -7,17 +7,11 @@
 
 namespace soramado::cli {
 
-namespace {
-
-// One field of a tab-separated line: its own tabs and line ends become spaces, and what would
-// drive the terminal is shown escaped.
 QString flat(QString field) {
     for (QChar& c : field)
         if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
     return withVisibleControls(field);
 }
-
-}  // namespace
 
 void printLine(std::ostream& out, const QStringList& fields) {
     QStringList cleaned;

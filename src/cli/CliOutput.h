@@ -15,6 +15,10 @@ namespace soramado::cli {
 // they are written: a tab or line break inside a field becomes a blank). --json output is one
 // array of objects with named fields, written by QJsonDocument.
 
+// One field of a tab-separated line, or one line of a message: its own tabs and line ends
+// become spaces, and what would drive the terminal is shown as <0xNN>.
+QString flat(QString field);
+
 void printLine(std::ostream& out, const QStringList& fields);
 
 // "text" in double quotes with every terminal control shown as <0xNN>, for messages that quote

@@ -53,6 +53,7 @@ struct WatchOptions {
     QString into;  // empty: the settings' music folder
     bool dryRun = false;
     bool quiet = false;
+    bool json = false;  // with dryRun: what would be recorded as one JSON array
 };
 ExitCode runWatch(CliContext& context, const WatchOptions& options);
 

@@ -16,8 +16,11 @@ EpisodeTarget episodeTarget(const QString& into, const CatalogueEpisode& episode
 }
 
 QList<QPair<QString, QString>> episodeTags(const CatalogueEpisode& episode) {
+    // The series is the album and its artist too, so that music players group its episodes.
     QList<QPair<QString, QString>> tags{{QStringLiteral("title"), episode.info.episodeTitle},
-                                        {QStringLiteral("album"), episode.info.seriesTitle}};
+                                        {QStringLiteral("album"), episode.info.seriesTitle},
+                                        {QStringLiteral("artist"), episode.info.seriesTitle},
+                                        {QStringLiteral("album_artist"), episode.info.seriesTitle}};
     if (!episode.airDay.isEmpty()) tags.append({QStringLiteral("date"), episode.airDay});
     tags.append({QStringLiteral("episode_id"), episode.info.id});
     return tags;

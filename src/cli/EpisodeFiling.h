@@ -17,7 +17,8 @@ struct EpisodeTarget {
 
 EpisodeTarget episodeTarget(const QString& into, const CatalogueEpisode& episode);
 
-// title, album = series, date = air day, and the feed's own id of the episode.
+// title, album = artist = album_artist = series, date = air day, and the feed's own id of the
+// episode.
 QList<QPair<QString, QString>> episodeTags(const CatalogueEpisode& episode);
 
 }  // namespace soramado::cli

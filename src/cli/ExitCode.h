@@ -10,9 +10,10 @@ namespace soramado::cli {
 enum class ExitCode : int {
     Done = 0,
     NothingFound = 1,      // nothing found where something was asked for
-    BadUsage = 2,          // bad usage or bad keyword
+    BadUsage = 2,          // bad usage, bad keyword, unusable settings or subscriptions file
     FeedFailure = 3,       // network or feed failure
     RecordingFailure = 4,  // recording failure (ffmpeg, target folder, library, interruption)
+    LockBusy = 5,          // another run kept the library locked past the wait
 };
 
 inline int toInt(ExitCode code) { return static_cast<int>(code); }

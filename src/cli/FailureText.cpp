@@ -2,7 +2,6 @@
 
 #include "catalogue/KeywordMatcher.h"
 #include "cli/CliContext.h"
-#include "common/SmallFile.h"
 #include "common/SystemError.h"
 #include "common/TerminalText.h"
 

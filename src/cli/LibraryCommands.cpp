@@ -2,6 +2,7 @@
 #include "cli/CliOutput.h"
 #include "cli/Commands.h"
 #include "common/AppError.h"
+#include "common/TerminalText.h"
 #include "library/Library.h"
 #include "library/LibraryError.h"
 #include "library/Subscriptions.h"
@@ -22,6 +23,12 @@ QString shownTime(const std::optional<QDateTime>& time) {
     return time ? time->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("-");
 }
 
+// YYYY-MM-DD, as episodes --json gives it; null when the id does not tell.
+QJsonValue airDayOrNull(const QString& id) {
+    const QString day = airDayOf(id);
+    return day.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(day);
+}
+
 QJsonObject entryJson(const EpisodeEntry& e) {
     return QJsonObject{
         {"episode_id", e.info.id},
@@ -30,6 +37,7 @@ QJsonObject entryJson(const EpisodeEntry& e) {
         {"corner_site_id", e.info.cornerSiteId},
         {"title", e.info.episodeTitle},
         {"air_date", e.info.airDate},
+        {"air_day", airDayOrNull(e.info.id)},
         {"stream_url", e.info.streamUrl},
         {"state", stateName(e.state)},
         {"attempts", e.attempts},
@@ -51,20 +59,23 @@ QJsonArray triesJson(const std::vector<FailedTry>& tries) {
     return array;
 }
 
-// state, when, series, title, then what became of it: the file with its size and length, or
-// the error with the tries counted.
+// The same columns for every state: state, when, series, title, tries, file, size, length,
+// last error; "-" where a state has nothing to say.
 QStringList entryLine(const EpisodeEntry& e) {
-    QStringList fields{stateName(e.state)};
-    if (e.state == EpisodeState::Recorded) {
-        fields << shownTime(e.recordedAt) << e.info.seriesTitle << e.info.episodeTitle << e.file
-               << QStringLiteral("%1 MB").arg(static_cast<double>(e.bytes.value_or(0)) / 1e6, 0, 'f', 1)
-               << formatDuration(static_cast<int>(e.seconds.value_or(0)));
-    } else {
-        fields << shownTime(e.lastAttempt ? e.lastAttempt : std::optional<QDateTime>(e.firstSeen)) << e.info.seriesTitle
-               << e.info.episodeTitle << QStringLiteral("%1 %2").arg(e.attempts).arg(e.attempts == 1 ? "try" : "tries");
-        if (!e.lastError.isEmpty()) fields << e.lastError;
-    }
-    return fields;
+    const QString none = QStringLiteral("-");
+    const bool recorded = e.state == EpisodeState::Recorded;
+    const std::optional<QDateTime> when = recorded        ? e.recordedAt
+                                          : e.lastAttempt ? e.lastAttempt
+                                                          : std::optional<QDateTime>(e.firstSeen);
+    return {stateName(e.state),
+            shownTime(when),
+            e.info.seriesTitle,
+            e.info.episodeTitle,
+            QStringLiteral("%1 %2").arg(e.attempts).arg(e.attempts == 1 ? "try" : "tries"),
+            e.file.isEmpty() ? none : e.file,
+            e.bytes ? QStringLiteral("%1 MB").arg(static_cast<double>(*e.bytes) / 1e6, 0, 'f', 1) : none,
+            e.seconds ? formatDuration(static_cast<int>(*e.seconds)) : none,
+            e.lastError.isEmpty() ? none : e.lastError};
 }
 
 Subscriptions subscriptionsOf(const CliContext& context) { return Subscriptions(context.settings.subscriptionsPath); }
@@ -86,8 +97,9 @@ ExitCode runSubscribe(CliContext& context, const QString& keyword) {
     checkKeyword(keyword);
     try {
         auto subscriptions = subscriptionsOf(context);
-        if (!subscriptions.add(keyword)) context.out << "already subscribed: " << keyword.toStdString() << '\n';
-        else context.out << "subscribed: " << keyword.toStdString() << '\n';
+        const std::string shown = withVisibleControls(keyword).toStdString();
+        if (!subscriptions.add(keyword)) context.out << "already subscribed: " << shown << '\n';
+        else context.out << "subscribed: " << shown << '\n';
     } catch (const AppError& error) {
         failLibrary(error);
     }
@@ -97,13 +109,13 @@ ExitCode runSubscribe(CliContext& context, const QString& keyword) {
 ExitCode runUnsubscribe(CliContext& context, const QString& keyword) {
     try {
         if (!subscriptionsOf(context).remove(keyword)) {
-            context.err << "soramado-cli: not subscribed: " << keyword.toStdString() << '\n';
+            context.err << "soramado-cli: not subscribed: " << withVisibleControls(keyword).toStdString() << '\n';
             return ExitCode::NothingFound;
         }
     } catch (const AppError& error) {
         failLibrary(error);
     }
-    context.out << "unsubscribed: " << keyword.toStdString() << '\n';
+    context.out << "unsubscribed: " << withVisibleControls(keyword).toStdString() << '\n';
     return ExitCode::Done;
 }
 
@@ -117,7 +129,7 @@ ExitCode runSubscriptions(CliContext& context, bool json) {
     if (json) {
         printJson(context.out, QJsonArray::fromStringList(keywords));
     } else {
-        for (const QString& keyword : keywords) context.out << keyword.toStdString() << '\n';
+        for (const QString& keyword : keywords) printLine(context.out, {keyword});
     }
     return ExitCode::Done;
 }

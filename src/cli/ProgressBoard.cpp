@@ -1,6 +1,8 @@
 #include "cli/ProgressBoard.h"
 
 #include "cli/CatalogueQueries.h"
+#include "cli/CliOutput.h"
+#include "cli/TerminalWidth.h"
 
 #include <QStringList>
 
@@ -25,8 +27,17 @@ QString progressText(std::optional<int> durationSeconds, double recordedSeconds,
     return parts.join(u' ');
 }
 
-ProgressBoard::ProgressBoard(std::ostream& out, Mode mode, std::chrono::seconds plainEvery, Clock clock)
-    : out_(out), mode_(mode), plainEvery_(plainEvery), clock_(std::move(clock)) {}
+QString watchSummary(int recorded, int failed, int skipped, int missed) {
+    return QStringLiteral("watch: %1 recorded, %2 failed, %3 skipped, %4 missed")
+        .arg(recorded)
+        .arg(failed)
+        .arg(skipped)
+        .arg(missed);
+}
+
+ProgressBoard::ProgressBoard(std::ostream& out, Mode mode, std::chrono::seconds plainEvery, Clock clock,
+                             Columns columns)
+    : out_(out), mode_(mode), plainEvery_(plainEvery), clock_(std::move(clock)), columns_(std::move(columns)) {}
 
 void ProgressBoard::start(int slot, const QString& title, std::optional<int> durationSeconds) {
     std::lock_guard lock(mutex_);
@@ -47,7 +58,7 @@ void ProgressBoard::update(int slot, double recordedSeconds, double speed) {
         redraw();
     } else if (now - s.lastPrinted >= plainEvery_) {
         s.lastPrinted = now;
-        out_ << (s.title + QStringLiteral(": ") + s.text).toStdString() << std::endl;
+        out_ << flat(s.title + QStringLiteral(": ") + s.text).toStdString() << std::endl;
     }
 }
 
@@ -55,8 +66,8 @@ void ProgressBoard::finish(int slot, const QString& line) {
     std::lock_guard lock(mutex_);
     slots_.erase(slot);
     if (mode_ == Mode::Quiet) return;
-    clearLine();
-    out_ << line.toStdString() << '\n';
+    clearLines();
+    out_ << flat(line).toStdString() << '\n';
     if (mode_ == Mode::Terminal) redraw();
     out_.flush();
 }
@@ -64,25 +75,37 @@ void ProgressBoard::finish(int slot, const QString& line) {
 void ProgressBoard::note(const QString& line) {
     if (mode_ == Mode::Quiet) return;
     std::lock_guard lock(mutex_);
-    clearLine();
-    out_ << line.toStdString() << '\n';
+    clearLines();
+    out_ << flat(line).toStdString() << '\n';
     if (mode_ == Mode::Terminal) redraw();
     out_.flush();
 }
 
-void ProgressBoard::clearLine() {
-    if (lineShown_) out_ << "\r\033[K";
-    lineShown_ = false;
+void ProgressBoard::clearLines() {
+    if (linesShown_ == 0) return;
+    // Back to the start of the first line drawn, then everything below it goes.
+    out_ << '\r';
+    if (linesShown_ > 1) out_ << "\033[" << linesShown_ - 1 << 'A';
+    out_ << "\033[J";
+    linesShown_ = 0;
 }
 
 void ProgressBoard::redraw() {
-    QStringList shown;
-    for (const auto& [slot, s] : slots_)
-        if (!s.text.isEmpty()) shown << s.title.left(40) + u' ' + s.text;
-    if (shown.isEmpty()) return;
-    out_ << "\r\033[K" << shown.join(QStringLiteral(" | ")).toStdString();
+    const int measured = columns_ ? columns_() : 0;
+    // The last column is left free: some terminals wrap as soon as it is written.
+    const int width = (measured > 0 ? measured : 80) - 1;
+    QStringList lines;
+    for (const auto& [slot, s] : slots_) {
+        if (s.text.isEmpty()) continue;
+        const QString title = flat(s.title);
+        const int room = width - displayWidth(s.text) - 1;
+        lines << fitToColumns(room > 0 ? fitToColumns(title, room) + u' ' + s.text : s.text, width);
+    }
+    clearLines();
+    if (lines.isEmpty()) return;
+    out_ << lines.join(u'\n').toStdString();
     out_.flush();
-    lineShown_ = true;
+    linesShown_ = static_cast<int>(lines.size());
 }
 
 }  // namespace soramado::cli

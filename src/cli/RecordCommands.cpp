@@ -1,6 +1,7 @@
 #include "catalogue/SeriesSearch.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CatalogueSession.h"
+#include "cli/CliOutput.h"
 #include "cli/Commands.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/MissedNotice.h"
@@ -8,6 +9,7 @@
 #include "cli/RecordingRunner.h"
 #include "cli/WatchPlan.h"
 #include "common/AppError.h"
+#include "common/TerminalText.h"
 #include "library/Library.h"
 #include "library/PrivateFiles.h"
 #include "library/Subscriptions.h"
@@ -16,6 +18,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <memory>
 #include <set>
@@ -58,7 +62,7 @@ LibraryHold holdLibrary(CliContext& context, bool lock) {
                 context.err << "soramado-cli: " << hold.lock->busyMessage().toStdString()
                             << " Waiting for it to end.\n";
                 if (!hold.lock->acquireWithin(context.settings.lockWait))
-                    throw CliFailure(ExitCode::RecordingFailure, hold.lock->busyMessage());
+                    throw CliFailure(ExitCode::LockBusy, hold.lock->busyMessage());
             }
         }
         hold.library = std::make_unique<Library>(Library::open(context.settings.libraryPath, libraryOptions(context)));
@@ -132,7 +136,9 @@ QString missedLine(Library& library, const EpisodeEntry& entry) {
 
 RunSummary recordAll(CliContext& context, Library& library, const std::vector<CatalogueEpisode>& episodes,
                      const QString& into, RecordingRunner::Existing existing, int jobs, bool quiet) {
-    ProgressBoard board(context.out, boardMode(context, quiet));
+    ProgressBoard board(
+        context.out, boardMode(context, quiet), std::chrono::seconds{10},
+        [] { return std::chrono::steady_clock::now(); }, context.terminalColumns);
     RecordingRunner runner(context, library, board, jobs);
     RunSummary summary;
     try {
@@ -171,20 +177,27 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
     } catch (const AppError& error) {
         failLibrary(error);
     }
-    for (const QString& problem : plan.seriesErrors) context.err << "soramado-cli: " << problem.toStdString() << '\n';
+    for (const QString& problem : plan.seriesErrors)
+        context.err << "soramado-cli: " << withVisibleControls(problem).toStdString() << '\n';
     problems.feedFailed = !plan.seriesErrors.isEmpty();
 
     if (options.dryRun) {
-        for (const CatalogueEpisode& episode : plan.wanted) {
-            const EpisodeTarget target = episodeTarget(into, episode);
-            context.out << "would record: " << QDir(target.directory).filePath(target.fileName).toStdString() << '\n';
+        QJsonArray wanted = episodesJson(plan.wanted);
+        for (std::size_t i = 0; i < plan.wanted.size(); ++i) {
+            const EpisodeTarget target = episodeTarget(into, plan.wanted[i]);
+            const QString file = QDir(target.directory).filePath(target.fileName);
+            if (!options.json) context.out << "would record: " << file.toStdString() << '\n';
+            QJsonObject entry = wanted[static_cast<qsizetype>(i)].toObject();
+            entry.insert(QStringLiteral("file"), file);
+            wanted[static_cast<qsizetype>(i)] = entry;
         }
+        if (options.json) printJson(context.out, wanted);
         return finalCode({}, problems);
     }
     QStringList missed;
     for (const EpisodeEntry& entry : plan.missed) {
         context.err << "soramado-cli: missed, it left the catalogue unrecorded: "
-                    << missedLine(*hold.library, entry).toStdString() << '\n';
+                    << flat(missedLine(*hold.library, entry)).toStdString() << '\n';
         missed << entry.info.seriesTitle + QStringLiteral(" / ") + entry.info.episodeTitle;
     }
     announceMissed(missed);
@@ -217,7 +230,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
         }
     }
     for (const QString& id : missing)
-        context.err << "soramado-cli: no episode with the id " << id.toStdString() << '\n';
+        context.err << "soramado-cli: no episode with the id " << withVisibleControls(id).toStdString() << '\n';
     if (found.empty()) return ExitCode::NothingFound;
 
     // An episode already recorded is not recorded again unless asked: its file is named.
@@ -235,7 +248,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
                      entry && entry->state == EpisodeState::Recorded && QFileInfo(entry->file).isFile())
                 file = entry->file;
             if (file.isEmpty()) return false;
-            if (!options.quiet) context.out << "already recorded: " << file.toStdString() << '\n';
+            if (!options.quiet) context.out << "already recorded: " << flat(file).toStdString() << '\n';
             return true;
         });
     }

@@ -1,5 +1,6 @@
 #include "cli/RecordingRunner.h"
 
+#include "cli/CliOutput.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/ExitCode.h"
 #include "cli/FailureCause.h"
@@ -176,7 +177,7 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
     }
     ++summary.failed;
     board_.finish(slot, QStringLiteral("failed: ") + name);
-    context_.err << ("soramado-cli: " + recordingFailedMessage(name, outcome.reason)).toStdString() << '\n';
+    context_.err << ("soramado-cli: " + flat(recordingFailedMessage(name, outcome.reason))).toStdString() << '\n';
 }
 
 }  // namespace soramado::cli

@@ -2,6 +2,7 @@
 #include "startup/ProcessEnvironment.h"
 
 #include <QCoreApplication>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,9 +13,22 @@
 namespace {
 
 std::atomic_bool stopRequested{false};
+std::atomic_bool terminalResized{true};
 
 // Only the flag is set here; the recording in progress sees it, stops ffmpeg and cleans up.
 extern "C" void requestStop(int) { stopRequested.store(true); }
+
+// The progress lines measure the terminal again before their next redraw.
+extern "C" void noteResize(int) { terminalResized.store(true); }
+
+int terminalColumns() {
+    static int columns = 0;
+    if (terminalResized.exchange(false)) {
+        struct winsize size {};
+        columns = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    }
+    return columns;
+}
 
 }  // namespace
 
@@ -25,6 +39,11 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction resize {};
+    resize.sa_handler = noteResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, nullptr);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("soramado"));
@@ -35,6 +54,7 @@ int main(int argc, char** argv) {
         return soramado::cli::CliSettings::load(environment, options);
     };
     context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+    context.terminalColumns = terminalColumns;
     context.stop = &stopRequested;
     const int code = soramado::cli::runCli(argc, argv, context);
     std::cout.flush();

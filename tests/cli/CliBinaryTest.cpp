@@ -3,10 +3,15 @@
 #include "CliFixture.h"
 #include "LoopbackHls.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -30,6 +35,29 @@ protected:
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(SORAMADO_CLI_PATH), args);
         ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // The binary as a service manager starts it: an environment holding HOME alone.
+    struct Run {
+        int code = -1;
+        std::string out;
+        std::string err;
+    };
+    Run runBare(const QStringList& command) const {
+        QProcess process;
+        process.start(QStringLiteral("/usr/bin/env"),
+                      QStringList{QStringLiteral("-i"), QStringLiteral("HOME=") + home_->path()} + command);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished(10000);
+            ADD_FAILURE() << "still running after 60 s: " << command.join(u' ').toStdString();
+            return run;
+        }
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
     }
 
     bool anyFileNamed(const QString& part) const {
@@ -77,6 +105,64 @@ TEST_F(CliBinaryTest, TrafficLogGoesToStandardErrorOnlyWithTrace) {
             EXPECT_THAT(err, HasSubstr("GET /radio-api/app/v1/web/ondemand/corners/new_arrivals HTTP/1.1"));
         } else {
             EXPECT_EQ(err, "");
+        }
+    }
+}
+
+TEST_F(CliBinaryTest, TheTimersCommandWorksWithAnEmptyEnvironmentAfterConfigSet) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode("ラジオ英会話 第10回", "2026-12-14")}}});
+    const QString cli = QStringLiteral(SORAMADO_CLI_PATH);
+    ASSERT_EQ(runBare({cli, "config", "set", "api-base-url", QString::fromStdString(catalogue->apiBaseUrl())}).code, 0);
+    ASSERT_EQ(runBare({cli, "config", "set", "ca-file", QString::fromStdString(catalogue->caFile())}).code, 0);
+    ASSERT_EQ(runBare({cli, "subscribe", "英会話"}).code, 0);
+
+    // The unit as installed under a prefix of the test's own, its soramado-cli this build's.
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.start(QStringLiteral("cmake"),
+                  {"--install", SORAMADO_BUILD_DIR, "--component", "systemd-units", "--prefix", prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath("bin")));
+    ASSERT_TRUE(QFile::link(cli, prefix.filePath("bin/soramado-cli")));
+    QFile unit(prefix.filePath("lib/systemd/user/soramado-watch.service"));
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    QStringList command;
+    for (const QByteArray& line : unit.readAll().split('\n'))
+        if (line.startsWith("ExecStart=")) command = QString::fromUtf8(line.mid(10)).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(command, (QStringList{prefix.filePath("bin/soramado-cli"), "watch"}));
+
+    const Run watch = runBare(command);
+    EXPECT_EQ(watch.code, 0) << watch.err;
+    EXPECT_EQ(watch.out,
+              "recorded: " +
+                  home_->filePath("Music/soramado/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a").toStdString() +
+                  "\n");
+    EXPECT_EQ(watch.err, "");
+}
+
+TEST_F(CliBinaryTest, ASubscriptionsFileThatIsNoFileIsRefusedAtOnce) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(subscriptionsPath()).path()));
+    const QByteArray path = QFile::encodeName(subscriptionsPath());
+    const struct {
+        const char* name;
+        const char* what;
+    } cases[] = {{"Fifo", "a FIFO"}, {"DevZero", "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(subscriptionsPath());
+        if (std::string(c.name) == "Fifo") ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        else ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), subscriptionsPath()));
+        for (const QStringList& args :
+             {QStringList{"subscriptions"}, QStringList{"subscribe", "x"}, QStringList{"watch"}}) {
+            QProcess process;
+            start(process, args);
+            ASSERT_TRUE(process.waitForFinished(30000)) << args.front().toStdString();
+            EXPECT_EQ(process.exitCode(), 2);
+            EXPECT_EQ(process.readAllStandardError().toStdString(),
+                      "soramado-cli: " + subscriptionsPath().toStdString() + " is " + c.what +
+                          ", not a file; it was not read\n");
         }
     }
 }

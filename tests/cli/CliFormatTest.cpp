@@ -3,6 +3,7 @@
 #include "cli/CatalogueQueries.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/ProgressBoard.h"
+#include "cli/TerminalWidth.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,15 @@ TEST(EpisodeTargetTest, FoldersAndNamesFollowTheWindowsFileNameRules) {
     }
 }
 
-TEST(EpisodeTargetTest, TagsCarryTitleSeriesDayAndId) {
+TEST(EpisodeTargetTest, TagsCarryTitleSeriesAsAlbumAndArtistDayAndId) {
     CatalogueEpisode episode;
     episode.info.id = "[radio]vod;X;r1;2026-12-14T06:00:00+09:00_2026-12-14T06:15:00+09:00";
     episode.info.seriesTitle = "ラジオ英会話";
     episode.info.episodeTitle = "第10回";
     episode.airDay = "2026-12-14";
-    const QList<QPair<QString, QString>> expected{
-        {"title", "第10回"}, {"album", "ラジオ英会話"}, {"date", "2026-12-14"}, {"episode_id", episode.info.id}};
+    const QList<QPair<QString, QString>> expected{{"title", "第10回"},        {"album", "ラジオ英会話"},
+                                                  {"artist", "ラジオ英会話"}, {"album_artist", "ラジオ英会話"},
+                                                  {"date", "2026-12-14"},     {"episode_id", episode.info.id}};
     EXPECT_EQ(episodeTags(episode), expected);
 }
 
@@ -100,15 +102,59 @@ TEST(ProgressBoardTest, PlainLinesComeAtMostEveryPeriodAndQuietWritesNothing) {
     EXPECT_EQ(quiet.str(), "");
 }
 
-TEST(ProgressBoardTest, TerminalRedrawsOneLine) {
+TEST(ProgressBoardTest, TerminalShowsOneLinePerRecordingCutToItsWidthInColumns) {
     std::ostringstream out;
     auto now = std::chrono::steady_clock::time_point{};
-    ProgressBoard board(out, ProgressBoard::Mode::Terminal, 10s, [&] { return now; });
-    board.start(0, "A", 100);
-    now += 2s;
-    board.update(0, 50.0, 25.0);
-    board.finish(0, "recorded: A");
-    EXPECT_EQ(out.str(), "\r\033[KA 50% 0:00:02 25.0x ETA 0:00:02\r\033[Krecorded: A\n");
+    int columns = 40;
+    ProgressBoard board(
+        out, ProgressBoard::Mode::Terminal, 10s, [&] { return now; }, [&] { return columns; });
+    board.start(0, "ラジオ英会話 第10回 まいにちの復習", 900);
+    board.start(1, "Jazz\x1b[2J", 100);
+    now += 30s;
+    board.update(0, 450.0, 15.0);
+    board.update(1, 50.0, 25.0);
+    columns = 80;  // the terminal was made wider
+    board.update(0, 450.0, 15.0);
+    board.finish(0, "recorded: /m/x.m4a");
+
+    // At 40 columns a line may take 39: the title gives way, two columns per kana and kanji,
+    // and ends in an ellipsis. At 80 it fits whole.
+    const std::string jazz40 = "Jazz<0x1… 50% 0:00:30 25.0x ETA 0:00:02";
+    const std::string jazz = "Jazz<0x1B>[2J 50% 0:00:30 25.0x ETA 0:00:02";
+    EXPECT_EQ(out.str(),
+              "ラジオ英… 50% 0:00:30 15.0x ETA 0:00:30"
+              "\r\033[J"
+              "ラジオ英… 50% 0:00:30 15.0x ETA 0:00:30\n" +
+                  jazz40 +
+                  "\r\033[1A\033[J"
+                  "ラジオ英会話 第10回 まいにちの復習 50% 0:00:30 15.0x ETA 0:00:30\n" +
+                  jazz +
+                  "\r\033[1A\033[J"
+                  "recorded: /m/x.m4a\n" +
+                  jazz);
+}
+
+TEST(ProgressBoardTest, ColumnsCountWideCharactersTwice) {
+    struct Case {
+        const char* name;
+        QString text;
+        int columns;
+        int width;
+        QString fitted;
+    };
+    const Case cases[] = {
+        {"Ascii", "Late Jazz Club", 10, 14, "Late Jazz…"},
+        {"Kana", "まいにち中国語", 9, 14, "まいにち…"},
+        {"WideEdge", "英会話", 4, 6, "英…"},
+        {"Fullwidth", "ＡＢＣ", 6, 6, "ＡＢＣ"},
+        {"Combining", "e\u0301te\u0301", 3, 3, "e\u0301te\u0301"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(displayWidth(c.text), c.width);
+        EXPECT_EQ(fitToColumns(c.text, c.columns), c.fitted);
+    }
+    EXPECT_EQ(watchSummary(2, 1, 0, 3), "watch: 2 recorded, 1 failed, 0 skipped, 3 missed");
 }
 
 TEST(CatalogueQueriesTest, DurationsAndAirDays) {

@@ -179,6 +179,29 @@ TEST_F(WatchTest, DryRunListsOldestFirstWithoutRecordingOrNoting) {
     EXPECT_TRUE(filesInMusic().empty());
 }
 
+TEST_F(WatchTest, DryRunJsonListsTheEpisodesWithTheirFiles) {
+    catalogue->setSeries({baseSeries()[2]});
+    const CliResult result = cli({"watch", "--dry-run", "--json", "--into", "/srv/radio"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).array();
+    ASSERT_EQ(rows.size(), 1) << result.out;
+    EXPECT_EQ(
+        rows[0].toObject(),
+        (QJsonObject{{"series_title", "Jazz: Late/Night"},
+                     {"site_id", "SITE3"},
+                     {"corner_site_id", "01"},
+                     {"title", "Jazz Night 1"},
+                     {"air_date", "2026-12-12 放送"},
+                     {"air_day", "2026-12-12"},
+                     {"duration", "0:00:06"},
+                     {"duration_seconds", 6},
+                     {"episode_id", "[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00"},
+                     {"stream_url", QString::fromStdString(catalogue->streamUrl("stream.m3u8"))},
+                     {"file", "/srv/radio/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a"}}));
+    EXPECT_TRUE(historyJson().isEmpty());
+    EXPECT_EQ(cli({"watch", "--json"}).code, 2);
+}
+
 TEST_F(WatchTest, AFailingEpisodeWaitsLongerEachTimeAndIsMissedWhenItLeaves) {
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14", "gone/stream.m3u8")}}});
     // Run by run: its time, whether the episode is tried, and the tries counted after it.
@@ -492,7 +515,7 @@ TEST_F(WatchTest, RecordWaitsForARunningWatchAndGivesUpSayingWhy) {
     s.lockWait = 300ms;
     const std::string id = "[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00";
     const CliResult result = cliWith(s, {"record", id});
-    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.code, 5);  // the wait ran out: its own code
     EXPECT_THAT(result.err, HasSubstr("Waiting for it to end."));
     EXPECT_THAT(result.err, HasSubstr(running.path().toStdString()));
     EXPECT_TRUE(filesInMusic().empty());

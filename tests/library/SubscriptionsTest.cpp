@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace soramado {
@@ -116,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  true, "c", true,
                                  "\xEF\xBB\xBF"
                                  "a\r\nb\r\nc\r\n"},
+                      ChangeCase{"AddKeepsCrAlone", "a\rb\r", true, "c", true, "a\rb\rc\r"},
                       ChangeCase{"AddTwiceIsRefused", "a\nラジオ\n", true, "ラジオ", false, "a\nラジオ\n"},
                       ChangeCase{"AddOtherCaseIsNew", "news\n", true, "News", true, "news\nNews\n"},
                       ChangeCase{"RemoveExactLine", "a\nラジオ\nb\n", false, "ラジオ", true, "a\nb\n"},
@@ -183,6 +186,32 @@ TEST_F(SubscriptionsTest, AFileThatIsNotUtf8IsAnEncodingErrorNamingFileAndLine) 
         EXPECT_EQ(error.kindName(), "EEncodingError");
         EXPECT_EQ(error.message(), path() + QStringLiteral(" line 2: not UTF-8; save it as UTF-8"));
     }
+}
+
+TEST_F(SubscriptionsTest, ASaveThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
+    write("a\nb\n");
+    // Writes past 64 bytes fail with EFBIG (SIGXFSZ ignored), after the first bytes went out.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        Subscriptions(path()).add(QString(100, u'x'));
+    } catch (const AppError& error) {
+        message = error.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(message, QStringLiteral("Cannot write %1 (write): File too large").arg(path()));
+    EXPECT_EQ(fileBytes(path()), QByteArray("a\nb\n"));
+    EXPECT_EQ(others(), QStringList());
 }
 
 TEST_F(SubscriptionsTest, CreatesAPrivateFolderAndFile) {

@@ -1,7 +1,6 @@
 // Where the XDG rules put things, with HOME and the XDG variables pointed into a temporary
 // folder.
 
-#include "LibraryTesting.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "library/Library.h"

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <sys/resource.h>
 
 #include <algorithm>

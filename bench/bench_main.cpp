@@ -1,10 +1,9 @@
 // One search over a kept synthetic new-arrivals feed and one 200-episode listing, timed side by
 // side with the same search in Python. Prints medians and the ratio.
+#include "SyntheticFeeds.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/SeriesSearch.h"
 #include "common/FeedText.h"
-
-#include "SyntheticFeeds.h"
 
 #include <algorithm>
 #include <chrono>

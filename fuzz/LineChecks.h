@@ -1,8 +1,7 @@
 #pragma once
 
-#include "common/TextDecoding.h"
-
 #include "FuzzCheck.h"
+#include "common/TextDecoding.h"
 
 #include <QString>
 #include <QStringList>

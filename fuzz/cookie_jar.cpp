@@ -2,9 +2,8 @@
 // op 's' stores <text> as a Set-Cookie value from the site, 'h' asks for the site's Cookie
 // header, 't' moves the clock by <text> seconds. Cookie names are tagged with the site that
 // set them, so a header shows where each of its cookies came from.
-#include "feed/CookieJar.h"
-
 #include "FuzzCheck.h"
+#include "feed/CookieJar.h"
 
 #include <array>
 #include <charconv>

@@ -1,7 +1,6 @@
 // The duration held in an aa_contents_id: whole seconds >= 0, or an AppError of a known kind.
-#include "catalogue/EpisodeDuration.h"
-
 #include "FuzzCheck.h"
+#include "catalogue/EpisodeDuration.h"
 
 #include <QDateTime>
 

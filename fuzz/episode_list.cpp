@@ -1,10 +1,9 @@
 // The episode list over a series feed, with each episode's duration.
+#include "DomOracle.h"
+#include "FuzzCheck.h"
 #include "catalogue/EpisodeDuration.h"
 #include "catalogue/EpisodeList.h"
 #include "common/FeedBody.h"
-
-#include "DomOracle.h"
-#include "FuzzCheck.h"
 
 #include <vector>
 

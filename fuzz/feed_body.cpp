@@ -1,8 +1,7 @@
 // An answer body as feed text: strict UTF-8, one leading mark passed over, CR and LF removed.
+#include "FuzzCheck.h"
 #include "common/FeedBody.h"
 #include "common/TextDecoding.h"
-
-#include "FuzzCheck.h"
 
 #include <algorithm>
 

@@ -1,10 +1,9 @@
 // ffmpegdir.txt: encoding by byte-order mark (UTF-8, UTF-16LE, UTF-16BE, else 8-bit), first line.
-#include "common/TextDecoding.h"
-#include "startup/Startup.h"
-
 #include "FuzzCheck.h"
 #include "InputFile.h"
 #include "LineChecks.h"
+#include "common/TextDecoding.h"
+#include "startup/Startup.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

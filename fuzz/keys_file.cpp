@@ -1,10 +1,9 @@
 // keys.txt: strict UTF-8 with an optional mark, split into keywords.
-#include "common/TextDecoding.h"
-#include "startup/Startup.h"
-
 #include "FuzzCheck.h"
 #include "InputFile.h"
 #include "LineChecks.h"
+#include "common/TextDecoding.h"
+#include "startup/Startup.h"
 
 using namespace soramado;
 using namespace soramado::fuzz;

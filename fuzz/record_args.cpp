@@ -1,9 +1,8 @@
 // The ffmpeg and ffplay argument lists built from a stream address and a title.
+#include "FuzzCheck.h"
 #include "playback/RecordingFileName.h"
 #include "playback/StreamUrl.h"
 #include "playback/ToolArguments.h"
-
-#include "FuzzCheck.h"
 
 using namespace soramado;
 using namespace soramado::fuzz;
@@ -27,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                "-i",
                                url,
                                "-loglevel",
-                               "level+warning",
+                               "level+info",
+                               "-nostats",
                                "-vn",
                                "-bsf",
                                "aac_adtstoasc",

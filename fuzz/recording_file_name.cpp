@@ -1,8 +1,7 @@
 // The recording's file name from a programme title.
+#include "FuzzCheck.h"
 #include "common/TextDecoding.h"
 #include "playback/RecordingFileName.h"
-
-#include "FuzzCheck.h"
 
 #include <QFile>
 

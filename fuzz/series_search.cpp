@@ -1,10 +1,9 @@
 // The series search over a new-arrivals feed. Input: keyword, LF, answer body.
+#include "DomOracle.h"
+#include "FuzzCheck.h"
 #include "catalogue/KeywordMatcher.h"
 #include "catalogue/SeriesSearch.h"
 #include "common/FeedBody.h"
-
-#include "DomOracle.h"
-#include "FuzzCheck.h"
 
 #include <vector>
 

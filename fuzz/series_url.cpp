@@ -1,7 +1,6 @@
 // The series feed's URL composed from two ids out of the new-arrivals feed.
-#include "catalogue/ApiEndpoints.h"
-
 #include "FuzzCheck.h"
+#include "catalogue/ApiEndpoints.h"
 
 #include <QUrl>
 #include <curl/curl.h>

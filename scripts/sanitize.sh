@@ -20,4 +20,7 @@ cmake --build "$build" -j"$jobs"
 # which exempts libvlc's faults in that one process.
 export ASAN_OPTIONS="check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The JUnit report is what scripts/test.sh counts the cases from.
+rm -f "$build/ctest-junit.xml"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --output-junit "$build/ctest-junit.xml" \
+  --test-output-size-passed 8000000 --test-output-size-failed 8000000

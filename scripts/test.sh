@@ -13,22 +13,29 @@ jobs=$(nproc)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# The closing line counts every test case of both suites, the format checks and every fuzz
-# target (the last two print "ok   <name>" or "FAIL <name>").
+# CTest's reports of the two suites, read by the closing line; one left from an earlier run
+# must not count.
+reports=("$build/ctest-junit.xml" "$root/build/asan/ctest-junit.xml")
+rm -f "${reports[@]}"
+[[ ${SORAMADO_QUICK_TEST:-0} == 1 ]] && reports=("${reports[0]}")
+
+# The closing line counts test cases: a CTest entry that runs a whole GoogleTest executable
+# counts the cases it ran, any other entry one (scripts/count-tests.py, over CTest's reports);
+# then the format checks and every fuzz target (which print "ok   <name>" or "FAIL <name>").
 summary() {
-  local total failed checks_ok checks_failed
-  total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
-  failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
+  local cases_ok cases_failed checks_ok checks_failed
+  read -r cases_ok cases_failed < <(python3 "$root/scripts/count-tests.py" "${reports[@]}")
   checks_ok=$(grep -cE '^ok   ' "$log" || true)
   checks_failed=$(grep -cE '^FAIL ' "$log" || true)
-  echo "soramado: $((total - failed + checks_ok)) passed, $((failed + checks_failed)) failed"
+  echo "soramado: $((cases_ok + checks_ok)) passed, $((cases_failed + checks_failed)) failed"
 }
 
 "$root/scripts/install-deps.sh" test || exit 1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORAMADO_WERROR=ON || exit 1
 cmake --build "$build" -j"$jobs" || exit 1
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" 2>&1 | tee -a "$log" || status=1
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --output-junit "${reports[0]}" \
+  --test-output-size-passed 8000000 --test-output-size-failed 8000000 2>&1 | tee -a "$log" || status=1
 "$root/scripts/check-format.sh" 2>&1 | tee -a "$log" || status=1
 
 if [[ ${SORAMADO_QUICK_TEST:-0} != 1 ]]; then

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QPainter>
+
 #include <cmath>
 #include <numbers>
 

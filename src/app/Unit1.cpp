@@ -1,7 +1,5 @@
 #include "app/Unit1.h"
 
-#include "ui_Unit1.h"
-
 #include "app/AppState.h"
 #include "app/ClassicPalette.h"
 #include "app/HandlerGuard.h"
@@ -23,11 +21,13 @@
 #include "playback/ToolRun.h"
 #include "playback/VlcPlayer.h"
 #include "startup/Startup.h"
+#include "ui_Unit1.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
+
 #include <algorithm>
 
 namespace soramado {

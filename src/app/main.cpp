@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+
 #include <algorithm>
 #include <cstdio>
 

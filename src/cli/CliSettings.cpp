@@ -1,5 +1,4 @@
 #include "cli/CliContext.h"
-
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "library/XdgPaths.h"

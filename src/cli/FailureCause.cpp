@@ -2,10 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <sys/statvfs.h>
 
 #include <array>
-
-#include <sys/statvfs.h>
 
 namespace soramado::cli {
 

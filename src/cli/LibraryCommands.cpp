@@ -1,7 +1,6 @@
-#include "cli/Commands.h"
-
 #include "cli/CatalogueQueries.h"
 #include "cli/CliOutput.h"
+#include "cli/Commands.h"
 #include "common/AppError.h"
 #include "library/Library.h"
 #include "library/LibraryError.h"

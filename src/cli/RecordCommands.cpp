@@ -1,8 +1,7 @@
-#include "cli/Commands.h"
-
 #include "catalogue/SeriesSearch.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CatalogueSession.h"
+#include "cli/Commands.h"
 #include "cli/EpisodeFiling.h"
 #include "cli/MissedNotice.h"
 #include "cli/RecordedFiles.h"

@@ -10,13 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <exception>
 #include <thread>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace soramado::cli {
 

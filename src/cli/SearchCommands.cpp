@@ -1,8 +1,7 @@
-#include "cli/Commands.h"
-
 #include "cli/CatalogueQueries.h"
 #include "cli/CatalogueSession.h"
 #include "cli/CliOutput.h"
+#include "cli/Commands.h"
 
 namespace soramado::cli {
 

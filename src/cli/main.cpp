@@ -1,12 +1,11 @@
 #include "cli/CliApp.h"
 
 #include <QCoreApplication>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <iostream>
-
-#include <unistd.h>
 
 namespace {
 

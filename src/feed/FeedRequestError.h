@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 
 #include <QString>
+
 #include <string>
 
 namespace soramado {

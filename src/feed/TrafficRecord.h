@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <string>
 #include <string_view>
 

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace soramado {

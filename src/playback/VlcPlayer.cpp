@@ -1,8 +1,7 @@
 #include "playback/VlcPlayer.h"
 
-#include <dlfcn.h>
-
 #include <QString>
+#include <dlfcn.h>
 
 namespace soramado {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "TestPki.h"
 #include "loopback/HttpAnswer.h"
 #include "loopback/LoopbackServer.h"
 
-#include "TestPki.h"
-
 #include <QTemporaryDir>
+
 #include <functional>
 #include <map>
 #include <memory>

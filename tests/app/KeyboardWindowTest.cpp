@@ -4,7 +4,6 @@
 #include "ListClicks.h"
 #include "LoopbackHls.h"
 #include "WindowFixture.h"
-
 #include "app/ActivityIndicator.h"
 
 #include <QAccessible>

@@ -1,14 +1,12 @@
 // Starting an episode from the window in each mode, "Stop" and the countdown.
-#include "playback/VlcPlayer.h"
-
 #include "ArgvDumpRun.h"
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "LoopbackHls.h"
 #include "StubVlcDirectory.h"
 #include "WindowFixture.h"
-
 #include "app/ActivityIndicator.h"
+#include "playback/VlcPlayer.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,9 +1,8 @@
 // The two start-up files: how their bytes become lines, and what start-up takes from them.
+#include "QtPrinters.h"
 #include "common/AppError.h"
 #include "common/TextDecoding.h"
 #include "startup/Startup.h"
-
-#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Unit1.h"
-#include "feed/FeedClient.h"
-#include "feed/SilentTrafficLog.h"
-
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
+#include "app/AppState.h"
+#include "app/Unit1.h"
 #include "desktop/RecordingNotifier.h"
+#include "feed/FeedClient.h"
+#include "feed/SilentTrafficLog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+
 #include <memory>
 
 namespace soramado::test {

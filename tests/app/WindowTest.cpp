@@ -1,9 +1,7 @@
 // The main window as the user first sees it, and what start-up does to it.
-#include "common/AppError.h"
-
 #include "WindowFixture.h"
-
 #include "app/ActivityIndicator.h"
+#include "common/AppError.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "catalogue/WalkResult.h"
 #include "common/AppError.h"
 #include "common/FeedText.h"
-
-#include "QtPrinters.h"
 
 #include <QString>
 #include <gtest/gtest.h>

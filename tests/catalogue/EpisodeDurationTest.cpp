@@ -1,6 +1,5 @@
-#include "catalogue/EpisodeDuration.h"
-
 #include "CatalogueTesting.h"
+#include "catalogue/EpisodeDuration.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

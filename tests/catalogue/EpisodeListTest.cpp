@@ -1,6 +1,5 @@
-#include "catalogue/EpisodeList.h"
-
 #include "CatalogueTesting.h"
+#include "catalogue/EpisodeList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
 // A member's text is kept whole: a U+FEFF at the start of a JSON string is a character of the
 // value, not a byte-order mark (found by fuzz_series_search; QString::fromUtf8 dropped it).
+#include "CatalogueTesting.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/SeriesSearch.h"
-
-#include "CatalogueTesting.h"
 
 #include <gtest/gtest.h>
 

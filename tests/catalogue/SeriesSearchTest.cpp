@@ -1,6 +1,5 @@
-#include "catalogue/SeriesSearch.h"
-
 #include "CatalogueTesting.h"
+#include "catalogue/SeriesSearch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <gmock/gmock.h>
 
 #include <csignal>

@@ -1,7 +1,6 @@
 // The commands that only read: their exit codes, their plain and JSON output, and the
 // subscriptions file, against a loopback catalogue.
 #include "CliFixture.h"
-
 #include "loopback/HttpAnswer.h"
 
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <gmock/gmock.h>
 
 namespace soramado::test {

@@ -12,15 +12,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <gmock/gmock.h>
+#include <sys/mount.h>
 
 #include <csignal>
 #include <map>
 #include <mutex>
 #include <set>
-
-#include <sys/mount.h>
 
 namespace soramado::test {
 namespace {

@@ -3,8 +3,13 @@
 #include "common/ChildProcess.h"
 
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,13 +17,9 @@
 #include <future>
 #include <mutex>
 #include <optional>
-#include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -187,6 +188,23 @@ TEST(ChildProcess, TheChildStartsWithNoSignalBlocked) {
     const ChildResult result = runChild(shell("kill -TERM $$; exit 0"));
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     EXPECT_EQ(result.exitCode, 143);
+}
+
+TEST(ChildProcess, TheChildKeepsOnlyTheDescriptorsItIsGiven) {
+    const int kept = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(other, 0);
+    std::vector<std::string> lines;
+    ChildOptions options;
+    options.keepOpen = {kept};
+    options.outputLine = [&](std::string_view line) { lines.emplace_back(line); };
+    const std::string script = "for fd in " + std::to_string(kept) + " " + std::to_string(other) +
+                               "; do test -e /proc/self/fd/$fd && echo $fd; done; exit 0";
+    runChild(shell(script), options);
+    ::close(kept);
+    ::close(other);
+    EXPECT_THAT(lines, ::testing::ElementsAre(std::to_string(kept)));
 }
 
 // This process adopts what its children leave behind while the test runs, so that it can

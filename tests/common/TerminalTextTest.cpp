@@ -1,6 +1,5 @@
-#include "common/TerminalText.h"
-
 #include "QtPrinters.h"
+#include "common/TerminalText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-
 #include <signal.h>
 
 namespace soramado::test {

@@ -1,5 +1,7 @@
 // The soramado-demo-catalogue program as the run command starts it, read with the app's
 // own feed client over verified TLS, and recorded from with real ffmpeg.
+#include "AudioProbe.h"
+#include "DemoProcess.h"
 #include "catalogue/ApiEndpoints.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/SeriesSearch.h"
@@ -9,9 +11,6 @@
 #include "playback/RecordingFileName.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
-
-#include "AudioProbe.h"
-#include "DemoProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,7 @@
 // Announcing a recording's end over D-Bus, to a fake notification service on a private bus.
-#include "desktop/DbusNotifier.h"
-
 #include "FakeNotificationService.h"
 #include "PrivateBus.h"
+#include "desktop/DbusNotifier.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,10 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <optional>
 
 using namespace soramado;
 using namespace soramado::test;

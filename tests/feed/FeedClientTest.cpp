@@ -1,5 +1,4 @@
 #include "FeedServerFixture.h"
-
 #include "common/TextDecoding.h"
 #include "feed/FeedRequestError.h"
 #include "loopback/HttpAnswer.h"
@@ -245,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                         c.write(chunked({part, part, part, part, part}));
                     },
                     "EIdResponseTooLarge"},
-        // Never silent for a whole second, yet each takes far longer than the 4 s deadline.
+        // Never silent for a whole second, yet each takes far longer than the 2.5 s deadline.
         FailureCase{"BodyTrickled",
                     [](Connection& c) {
                         c.write(httpAnswerHead(200, {{"Content-Length", "40"}}));

@@ -1,16 +1,14 @@
 #include "FeedServerFixture.h"
-
 #include "feed/FeedRequestError.h"
 #include "loopback/HttpAnswer.h"
 #include "loopback/UniqueFd.h"
 
 #include <QRegularExpression>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

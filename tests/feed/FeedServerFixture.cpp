@@ -30,7 +30,7 @@ FeedClientSettings FeedServerFixture::shortSettings() {
     settings.extraCaFile = pki->caFile().string();
     settings.connectTimeout = std::chrono::milliseconds(2000);
     settings.readTimeout = std::chrono::milliseconds(1000);
-    settings.totalTimeout = std::chrono::milliseconds(4000);
+    settings.totalTimeout = std::chrono::milliseconds(2500);
     settings.redirectBodyWait = std::chrono::milliseconds(800);
     settings.maxBodyBytes = 4096;
     return settings;

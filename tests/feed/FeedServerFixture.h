@@ -1,10 +1,9 @@
 #pragma once
 
-#include "feed/FeedClient.h"
-#include "loopback/LoopbackServer.h"
-
 #include "RecordingTrafficLog.h"
 #include "TestPki.h"
+#include "feed/FeedClient.h"
+#include "loopback/LoopbackServer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
+#include "QtPrinters.h"
 #include "RecordingTrafficLog.h"
 #include "feed/TrafficRecord.h"
 #include "feed/TrafficRecorder.h"
-
-#include "QtPrinters.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,22 +1,19 @@
 // Opening the library file: creation, migration of an older file, refusal of files it cannot
 // use, and another process holding the database.
 
-#include "library/Library.h"
-
 #include "HolderProcess.h"
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
+#include "library/Library.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
-
-#include <sys/stat.h>
 
 namespace soramado {
 namespace {

@@ -1,13 +1,11 @@
 // What the library records of each episode, and which episodes a watch run still wants.
 
-#include "library/Library.h"
-
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
+#include "library/Library.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

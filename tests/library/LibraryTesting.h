@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-
 #include <sqlite3.h>
 
 #include <stdexcept>

@@ -1,20 +1,17 @@
 // The followed keywords, in the keys.txt format.
 
+#include "LibraryTesting.h"
+#include "QtPrinters.h"
 #include "common/AppError.h"
 #include "library/LibraryError.h"
 #include "library/Subscriptions.h"
-
-#include "LibraryTesting.h"
-#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace soramado {

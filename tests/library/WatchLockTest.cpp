@@ -1,14 +1,12 @@
 // Two watch runs, as two processes, meeting at the lock.
 
+#include "HolderProcess.h"
+#include "QtPrinters.h"
 #include "library/LibraryError.h"
 #include "library/WatchLock.h"
 
-#include "HolderProcess.h"
-#include "QtPrinters.h"
-
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace soramado {

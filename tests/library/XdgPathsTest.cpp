@@ -1,16 +1,14 @@
 // Where the XDG rules put things, with HOME and the XDG variables pointed into a temporary
 // folder.
 
+#include "LibraryTesting.h"
+#include "QtPrinters.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "library/XdgPaths.h"
 
-#include "LibraryTesting.h"
-#include "QtPrinters.h"
-
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <map>

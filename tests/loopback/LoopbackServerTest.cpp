@@ -1,8 +1,7 @@
+#include "RawClient.h"
 #include "loopback/HttpAnswer.h"
 #include "loopback/LoopbackServer.h"
 #include "loopback/ServeDirectory.h"
-
-#include "RawClient.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "ArgvDumpRun.h"
 
 #include <QFile>
+
 #include <cstdlib>
 
 namespace soramado::test {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "loopback/LoopbackServer.h"
-
 #include "HlsFixture.h"
+#include "loopback/LoopbackServer.h"
 
 #include <QString>
 

@@ -1,12 +1,11 @@
 // ffmpeg recording an AAC stream that 127.0.0.1 serves as HLS, through the recording core:
 // good runs put the file in place, bad ones leave what was there byte for byte.
+#include "AudioProbe.h"
+#include "LoopbackHls.h"
 #include "playback/AudioCheck.h"
 #include "playback/RecordStream.h"
 #include "playback/RecordingFileName.h"
 #include "playback/RecordingThread.h"
-
-#include "AudioProbe.h"
-#include "LoopbackHls.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -22,8 +23,6 @@
 #include <cstdio>
 #include <functional>
 #include <future>
-#include <sys/mount.h>
-#include <sys/stat.h>
 
 namespace soramado {
 namespace {

@@ -3,6 +3,7 @@
 #include "playback/VlcInstallDir.h"
 
 #include <QFile>
+
 #include <stdexcept>
 
 namespace soramado::test {

@@ -1,9 +1,8 @@
 // Tool runs against a stand-in program that writes out how it was started.
+#include "ArgvDumpRun.h"
 #include "playback/RecordingThread.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
-
-#include "ArgvDumpRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +11,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 namespace soramado {
 namespace {

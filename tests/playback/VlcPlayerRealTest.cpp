@@ -1,10 +1,9 @@
 // The binding against Debian's libvlc, playing an HLS stream from 127.0.0.1. There is no sound
 // card: libvlc still reads the stream in real time.
-#include "playback/VlcInstallDir.h"
-#include "playback/VlcPlayer.h"
-
 #include "LoopbackHls.h"
 #include "RecordingMessageSink.h"
+#include "playback/VlcInstallDir.h"
+#include "playback/VlcPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // The binding against a stub libvlc that records every call.
-#include "playback/VlcPlayer.h"
-
 #include "RecordingMessageSink.h"
 #include "StubVlcDirectory.h"
+#include "playback/VlcPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <ostream>
 
 // Readable Qt strings in GoogleTest's failure messages.

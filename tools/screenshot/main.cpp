@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QStyleFactory>
 #include <QTimer>
+
 #include <cstdio>
 
 namespace {}  // namespace

@@ -26,8 +26,8 @@ inline void check(bool holds, const char* what, const std::string& detail = {}) 
 
 inline void checkKind(const AppError& error, std::initializer_list<std::string_view> kinds) {
     for (std::string_view kind : kinds)
-        if (error.kind() == kind) return;
-    fail("unexpected AppError kind", error.kind() + ": " + error.what());
+        if (error.kindName() == kind) return;
+    fail("unexpected AppError kind", error.kindName() + ": " + error.what());
 }
 
 // Runs `work`; an AppError must be of one of `kinds`, anything else thrown is a fault.
@@ -38,7 +38,7 @@ std::string runExpecting(std::initializer_list<std::string_view> kinds, Work&& w
         work();
     } catch (const AppError& error) {
         checkKind(error, kinds);
-        return error.kind();
+        return error.kindName();
     } catch (const std::exception& error) {
         fail("exception other than AppError", error.what());
     } catch (...) {

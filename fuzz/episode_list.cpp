@@ -48,7 +48,7 @@ Listing expectedListing(simdjson::dom::array episodes) {
             out.rows.push_back(row);
         }
     } catch (const AppError& error) {
-        out.kind = error.kind();
+        out.kind = error.kindName();
     }
     return out;
 }

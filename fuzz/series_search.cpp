@@ -62,7 +62,7 @@ Listing expectedListing(simdjson::dom::array corners, const QString& keyword) {
             }
         }
     } catch (const AppError& error) {
-        out.kind = error.kind();
+        out.kind = error.kindName();
     }
     return out;
 }

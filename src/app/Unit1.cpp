@@ -171,8 +171,8 @@ void TForm1::LoadKeywords() {
 }
 
 void TForm1::DiscoverFfmpeg() {
-    const FfmpegLocation found =
-        locateFfmpeg(env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")));
+    const FfmpegLocation found = locateFfmpeg(
+        env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")), env_.configuredFfmpegDir);
     state_.FfmpegMissing = found.missing;
     if (!found.missing) {
         state_.FfmpegPath = found.ffmpegPath;
@@ -189,7 +189,7 @@ std::optional<FeedText> TForm1::fetchFeed(const std::string& url) {
     try {
         return IdHTTP1->FetchFeedText(url);
     } catch (const FeedRequestError& failure) {
-        env_.messages->showMessage(QString::fromStdString(failure.kind()));
+        env_.messages->showMessage(QString::fromStdString(failure.kindName()));
         return std::nullopt;
     }
 }

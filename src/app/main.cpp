@@ -73,7 +73,14 @@ int main(int argc, char** argv) {
     QApplication::setPalette(soramado::classicWindowsPalette());
 
     soramado::StderrTrafficLog trafficLog;
-    soramado::FormEnvironment environment(soramado::systemEnvironment());
+    soramado::FormEnvironment environment;
+    try {
+        // A settings file that cannot be used is reported, and nothing runs on part of it.
+        environment = soramado::FormEnvironment(soramado::systemEnvironment());
+    } catch (...) {
+        soramado::reportCurrentException(messages);
+        return 2;
+    }
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };

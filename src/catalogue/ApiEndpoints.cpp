@@ -2,14 +2,10 @@
 
 #include <QUrl>
 
-#include <cstdlib>
-
 namespace soramado {
 
-std::string ApiBaseUrl() {
-    const char* fromEnvironment = std::getenv("SORAMADO_API_BASE_URL");
-    std::string base =
-        fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : SORAMADO_BUILTIN_API_BASE_URL;
+std::string builtInApiBaseUrl() {
+    std::string base = SORAMADO_BUILTIN_API_BASE_URL;
     while (base.ends_with('/')) base.pop_back();
     return base;
 }

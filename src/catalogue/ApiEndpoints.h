@@ -10,9 +10,9 @@ namespace soramado {
 // The radio web API's addresses, all in one place: its scheme and host, and the two feeds
 // read from it.
 
-// Scheme and host of the radio web API: SORAMADO_API_BASE_URL from the environment when set
-// and not empty, else the value built in. A trailing "/" is dropped.
-std::string ApiBaseUrl();
+// Scheme and host of the radio web API built in with cmake -DSORAMADO_API_BASE_URL=...; a
+// trailing "/" is dropped. The front ends use it when no setting names another.
+std::string builtInApiBaseUrl();
 
 // The new-arrivals feed, which lists the corners searched for series.
 std::string newArrivalsUrl(std::string_view apiBase);

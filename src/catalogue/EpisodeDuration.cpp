@@ -37,7 +37,7 @@ int32_t EpisodeDuration(const QString& aaContentsId) {
     const qint64 endMs = isoDateTimeToMSecs(end);
     const qint64 seconds = std::llabs(endMs - startMs) / 1000;
     if (seconds > std::numeric_limits<int32_t>::max())
-        throw AppError("ERangeError", QStringLiteral("Episode duration out of range: %1").arg(aaContentsId));
+        throw AppError(ErrorKind::RangeError, QStringLiteral("Episode duration out of range: %1").arg(aaContentsId));
     return static_cast<int32_t>(seconds);
 }
 

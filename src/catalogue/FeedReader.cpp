@@ -89,7 +89,7 @@ std::optional<std::string_view> FeedReader::readOtherText(simdjson::ondemand::va
             throwSyntaxError(value.raw_json_token().starts_with('t') ? simdjson::T_ATOM_ERROR : simdjson::F_ATOM_ERROR);
         break;
     }
-    throw AppError("EInvalidCast", QStringLiteral("無効なクラス型キャスト"));
+    throw AppError(ErrorKind::InvalidCast, QStringLiteral("無効なクラス型キャスト"));
 }
 
 void FeedReader::throwSyntaxError(simdjson::error_code error) {
@@ -99,8 +99,8 @@ void FeedReader::throwSyntaxError(simdjson::error_code error) {
         location <= feed_.data() + feed_.size()) {
         where = QStringLiteral(" at byte %1").arg(location - feed_.data());
     }
-    throw AppError("EJsonReaderException", QStringLiteral("The feed is not valid JSON%1: %2")
-                                               .arg(where, QString::fromUtf8(simdjson::error_message(error))));
+    throw AppError(ErrorKind::JsonReaderException, QStringLiteral("The feed is not valid JSON%1: %2")
+                                                       .arg(where, QString::fromUtf8(simdjson::error_message(error))));
 }
 
 }  // namespace soramado

@@ -12,7 +12,7 @@ namespace soramado {
 
 namespace {
 
-[[noreturn]] void fail(const char* kind, const char* format, const QString& text) {
+[[noreturn]] void fail(ErrorKind kind, const char* format, const QString& text) {
     throw AppError(kind, QString::fromUtf8(format).arg(text));
 }
 
@@ -105,28 +105,28 @@ qint64 isoDateTimeToMSecs(const QString& text) {
     const QStringView s(text);
     const qsizetype t = s.indexOf(u'T');
     Fields f;
-    if (!readDate(t < 0 ? s : s.left(t), f)) fail("EDateTimeException", "日付文字列が無効です: %1", text);
-    if (t < 0) fail("EDateTimeException", "時刻文字列が無効です: %1", text);
+    if (!readDate(t < 0 ? s : s.left(t), f)) fail(ErrorKind::DateTimeException, "日付文字列が無効です: %1", text);
+    if (t < 0) fail(ErrorKind::DateTimeException, "時刻文字列が無効です: %1", text);
 
     const QStringView rest = s.mid(t + 1);
     qsizetype zone = 0;
     while (zone < rest.size() && rest[zone] != u'Z' && rest[zone] != u'+' && rest[zone] != u'-') ++zone;
-    if (!readTime(rest.left(zone), f)) fail("EDateTimeException", "時刻文字列が無効です: %1", text);
+    if (!readTime(rest.left(zone), f)) fail(ErrorKind::DateTimeException, "時刻文字列が無効です: %1", text);
     std::optional<int> offset;
     if (zone < rest.size()) {
         offset = readOffset(rest.mid(zone));
-        if (!offset) fail("EDateTimeException", "時刻オフセット文字列が無効です: %1", text);
+        if (!offset) fail(ErrorKind::DateTimeException, "時刻オフセット文字列が無効です: %1", text);
     }
 
     const QDate date(f.year, f.month, f.day);
     const QTime time(f.hour, f.minute, f.second, f.msec);
     // QDate has no year 0, which ISO 8601 would call 1 BC.
     if (f.year == 0 || !date.isValid() || !time.isValid())
-        fail("EConvertError", "'%1' は日付または時刻ではありません", text);
+        fail(ErrorKind::ConvertError, "'%1' は日付または時刻ではありません", text);
     const QDateTime instant =
         offset ? QDateTime(date, time, Qt::OffsetFromUTC, *offset) : QDateTime(date, time, Qt::LocalTime);
     // A local time that a clock change skips names no instant.
-    if (!instant.isValid()) fail("EConvertError", "'%1' は日付または時刻ではありません", text);
+    if (!instant.isValid()) fail(ErrorKind::ConvertError, "'%1' は日付または時刻ではありません", text);
     return instant.toMSecsSinceEpoch();
 }
 

@@ -11,10 +11,9 @@ namespace soramado {
 
 namespace {
 
-constexpr const char* kErrorKind = "ERegularExpressionError";
-
 [[noreturn]] void throwMatchError(const QString& reason) {
-    throw AppError(kErrorKind, QStringLiteral("Error while matching the regular expression: %1").arg(reason));
+    throw KeywordError(QStringLiteral("Error while matching the regular expression: %1").arg(reason),
+                       QStringLiteral("its matching ran away (%1); make it simpler").arg(reason));
 }
 
 QString pcreMessage(int code) {
@@ -43,7 +42,9 @@ KeywordMatcher::KeywordMatcher(QString keyword, MatchLimits limits)
 KeywordMatcher::~KeywordMatcher() = default;
 
 void KeywordMatcher::compile() {
-    if (keyword_.isEmpty()) throw AppError(kErrorKind, QStringLiteral("RegEx に正規表現を指定する必要があります"));
+    if (keyword_.isEmpty())
+        throw KeywordError(QStringLiteral("RegEx に正規表現を指定する必要があります"),
+                           QStringLiteral("an empty keyword would match every title"));
 
     std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
         pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
@@ -55,8 +56,9 @@ void KeywordMatcher::compile() {
     code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(keyword_.utf16()), static_cast<PCRE2_SIZE>(keyword_.size()),
                               PCRE2_UTF, &errorCode, &errorOffset, context.get()));
     if (!code_) {
-        throw AppError(kErrorKind, QStringLiteral("オフセット %1 で正規表現にエラーがあります: %2")
-                                       .arg(QString::number(errorOffset), pcreMessage(errorCode)));
+        throw KeywordError(QStringLiteral("オフセット %1 で正規表現にエラーがあります: %2")
+                               .arg(QString::number(errorOffset), pcreMessage(errorCode)),
+                           pcreMessage(errorCode), static_cast<qsizetype>(errorOffset));
     }
     // One match slot is enough: only whether a title matches is asked.
     matchData_.reset(pcre2_match_data_create(1, nullptr));

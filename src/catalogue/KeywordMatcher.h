@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AppError.h"
+
 #include <QString>
 
 #include <chrono>
@@ -30,10 +32,24 @@ struct MatchLimits {
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
+// A keyword that cannot be used: its message is the window's; reason() says the same in
+// English for the command line ("missing closing parenthesis"), with the offset in the keyword
+// where the pattern breaks when there is one.
+class KeywordError : public AppError {
+public:
+    KeywordError(const QString& message, QString reason, std::optional<qsizetype> offset = std::nullopt)
+        : AppError(ErrorKind::RegularExpressionError, message, std::move(reason)), offset_(offset) {}
+
+    std::optional<qsizetype> offset() const noexcept { return offset_; }
+
+private:
+    std::optional<qsizetype> offset_;
+};
+
 // The search keyword as a regular expression over UTF-16 titles: case-sensitive, unanchored,
 // any Unicode newline ends a line, ASCII-only \d \s \w, and only a non-empty match counts.
 // The pattern is compiled at the first title tested, so an unusable keyword fails there
-// (AppError "ERegularExpressionError") and never when no title is tested.
+// (KeywordError, "ERegularExpressionError") and never when no title is tested.
 class KeywordMatcher {
 public:
     explicit KeywordMatcher(QString keyword, MatchLimits limits = {});

@@ -5,31 +5,32 @@
 #include "catalogue/KeywordMatcher.h"
 #include "cli/CatalogueSession.h"
 #include "cli/ExitCode.h"
+#include "cli/FailureText.h"
 #include "common/AppError.h"
 
 #include <QRegularExpression>
 
 namespace soramado::cli {
 
-namespace {
-
-[[noreturn]] void failFeed(const AppError& error) { throw CliFailure(ExitCode::FeedFailure, error.message()); }
-
-}  // namespace
+void failWalk(const AppError& error, const QString& keyword, const std::string& url) {
+    if (error.kind() == ErrorKind::RegularExpressionError)
+        throw CliFailure(ExitCode::BadUsage, keywordFailureText(keyword, error));
+    throw CliFailure(ExitCode::FeedFailure, feedReadFailureText(error, url));
+}
 
 void checkKeyword(const QString& keyword) {
     try {
         KeywordMatcher matcher(keyword);
         matcher.matches(u"");
     } catch (const AppError& error) {
-        throw CliFailure(ExitCode::BadUsage, error.message());
+        throw CliFailure(ExitCode::BadUsage, keywordFailureText(keyword, error));
     }
 }
 
 std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword) {
     checkKeyword(keyword);
     SeriesSearchResult found = searchSeries(session.newArrivals(), keyword);
-    if (found.error) failFeed(*found.error);
+    if (found.error) failWalk(*found.error, keyword, session.newArrivalsUrl());
     return std::move(found.rows);
 }
 
@@ -42,7 +43,7 @@ SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const 
 
 std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series) {
     EpisodeListResult listed = listEpisodes(session.series(series.siteId, series.cornerSiteId));
-    if (listed.error) failFeed(*listed.error);
+    if (listed.error) failWalk(*listed.error, QString(), session.seriesUrl(series.siteId, series.cornerSiteId));
     std::vector<EpisodeRow>& rows = listed.rows;
     std::vector<CatalogueEpisode> episodes;
     episodes.reserve(rows.size());

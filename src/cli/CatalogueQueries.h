@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/SeriesSearch.h"
+#include "common/AppError.h"
 #include "library/EpisodeEntry.h"
 
 #include <QString>
@@ -20,13 +21,17 @@ struct CatalogueEpisode {
     std::optional<int> durationSeconds;
 };
 
-// Throws CliFailure(BadUsage) with the window's message when `keyword` is no usable regular
-// expression. The window finds out at the first title; the command line says so before any
-// request.
+// A walk over a feed at `url` that ended early: a keyword whose matching ran away is the
+// keyword's fault (ExitCode::BadUsage); anything else is the feed's (ExitCode::FeedFailure).
+// `keyword` is null when the walk matched the subscriptions.
+[[noreturn]] void failWalk(const AppError& error, const QString& keyword, const std::string& url);
+
+// Throws CliFailure(BadUsage) saying why when `keyword` is no usable regular expression. The window finds out at the
+// first title; the command line says so before any request.
 void checkKeyword(const QString& keyword);
 
 // The window's series search over the new-arrivals feed. A feed that cannot be read ends with
-// ExitCode::FeedFailure and the window's message.
+// ExitCode::FeedFailure, a keyword that runs away with ExitCode::BadUsage.
 std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword);
 
 // The series with these ids as the new-arrivals feed lists it, for its title; a series the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CliContext.h"
 #include "common/FeedText.h"
 #include "feed/FeedClient.h"
 
@@ -11,22 +12,27 @@
 namespace soramado::cli {
 
 // The feeds one command reads: the new-arrivals feed fetched at most once, series feeds on
-// demand, through one client. A failed request or a body that is not UTF-8 ends the command
-// with the error's name and ExitCode::FeedFailure.
+// demand, through one client. A failed request, an answer other than success, or a body that
+// is not UTF-8 ends the command with a message that says what failed and where
+// (FailureText.h) and ExitCode::FeedFailure. A series the server answers 404 for is a series
+// it does not list: its feed is read as it came.
 class CatalogueSession {
 public:
-    CatalogueSession(std::string apiBaseUrl, TrafficLog& log, FeedClientSettings settings);
+    CatalogueSession(const CliSettings& settings, TrafficLog& log);
 
     const FeedText& newArrivals();
     FeedText series(const QString& siteId, const QString& cornerSiteId);
+
+    std::string newArrivalsUrl() const;
+    std::string seriesUrl(const QString& siteId, const QString& cornerSiteId) const;
 
     // Requests sent so far.
     int requestCount() const noexcept { return requests_; }
 
 private:
-    FeedText fetch(const std::string& url);
+    FeedText fetch(const std::string& url, bool notFoundIsAnAnswer);
 
-    std::string apiBaseUrl_;
+    CliSettings settings_;
     FeedClient client_;
     std::optional<FeedText> newArrivals_;
     int requests_ = 0;

@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCode.h"
+#include "common/AppError.h"
 #include "feed/SilentTrafficLog.h"
 #include "feed/StderrTrafficLog.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +50,9 @@ struct Arguments {
     std::vector<std::string> series;
     std::vector<std::string> episodeIds;
     std::string into;
+    std::string configKey;
+    std::string configValue;
+    std::map<SettingKey, std::string> settings;  // --api-base-url, --ca-file, --ffmpeg-folder
 };
 
 }  // namespace
@@ -60,6 +65,9 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     app.fallthrough();
     app.footer(kExitCodes);
     app.add_flag("--trace", a.trace, "Write the HTTP traffic log to standard error");
+    app.add_option("--api-base-url", a.settings[SettingKey::ApiBaseUrl], "The radio web API, https://HOST[:PORT]");
+    app.add_option("--ca-file", a.settings[SettingKey::CaFile], "A PEM file of extra trusted root certificates");
+    app.add_option("--ffmpeg-folder", a.settings[SettingKey::FfmpegFolder], "Where ffmpeg and ffprobe are");
 
     auto* search = app.add_subcommand("search", "List the series whose title matches REGEX (the window's search)");
     search->add_option("REGEX", a.keyword, "Keyword, a regular expression (case-sensitive, unanchored)")->required();
@@ -94,7 +102,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
 
     auto* watch =
         app.add_subcommand("watch", "One run: record every episode of the followed series that is not recorded yet");
-    watch->add_option("--jobs", a.jobs, "Recordings at a time")->check(CLI::Range(1, 16))->default_val(2);
+    auto* watchJobs = watch->add_option("--jobs", a.jobs, "Recordings at a time")->check(CLI::Range(1, 16));
     watch->add_option("--into", a.into, "Target folder (default: the music folder's soramado folder)");
     watch->add_flag("--dry-run", a.dryRun, "Print what would be recorded, record nothing");
     watch->add_flag("--quiet", a.quiet, "Write nothing to standard output");
@@ -111,8 +119,13 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     auto* skip = app.add_subcommand("skip", "Never record these episodes in watch runs");
     skip->add_option("EPISODE_ID", a.episodeIds, "The id as history --json shows it")->required();
 
-    CLI::App* subcommands[] = {search,        episodes, record,  subscribe, unsubscribe,
-                               subscriptions, watch,    history, retry,     skip};
+    auto* config = app.add_subcommand("config", "Show the settings in force and where each comes from");
+    auto* configSet = config->add_subcommand("set", "Write one setting into the settings file");
+    configSet->add_option("KEY", a.configKey, "api-base-url, ca-file, music-folder, jobs or ffmpeg-folder")->required();
+    configSet->add_option("VALUE", a.configValue, "The value; empty to remove it")->required();
+
+    CLI::App* subcommands[] = {search, episodes, record, subscribe, unsubscribe, subscriptions,
+                               watch,  history,  retry,  skip,      config};
     for (CLI::App* sub : subcommands) sub->footer(kExitCodes);
 
     // CLI11 would only say that a command is required.
@@ -134,9 +147,20 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         return toInt(ExitCode::BadUsage);
     }
 
+    CliContext run = context;
+    if (context.loadSettings) {
+        std::map<SettingKey, QString> options;
+        for (const auto& [key, value] : a.settings) options[key] = fromArg(value);
+        try {
+            run.settings = context.loadSettings(options);
+        } catch (const AppError& error) {
+            // Nothing runs on settings that were read only in part.
+            context.err << "soramado-cli: " << error.message().toStdString() << '\n';
+            return toInt(ExitCode::BadUsage);
+        }
+    }
     SilentTrafficLog silent;
     StderrTrafficLog toStderr;
-    CliContext run = context;
     if (!run.trafficLog) run.trafficLog = a.trace ? static_cast<TrafficLog*>(&toStderr) : &silent;
     try {
         ExitCode code = ExitCode::Done;
@@ -162,7 +186,8 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
         } else if (subscriptions->parsed()) {
             code = runSubscriptions(run, a.json);
         } else if (watch->parsed()) {
-            code = runWatch(run, {a.jobs, fromArg(a.into), a.dryRun, a.quiet});
+            const int jobs = watchJobs->count() ? a.jobs : run.settings.jobs;
+            code = runWatch(run, {jobs, fromArg(a.into), a.dryRun, a.quiet});
         } else if (history->parsed()) {
             code = runHistory(run, a.json,
                               a.missed   ? HistoryFilter::Missed
@@ -172,6 +197,10 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             code = runRetry(run, fromArgs(a.episodeIds));
         } else if (skip->parsed()) {
             code = runSkip(run, fromArgs(a.episodeIds));
+        } else if (configSet->parsed()) {
+            code = runConfigSet(run, fromArg(a.configKey), fromArg(a.configValue));
+        } else if (config->parsed()) {
+            code = runConfig(run);
         }
         return toInt(code);
     } catch (const CliFailure& failure) {

@@ -26,6 +26,8 @@ void printLine(std::ostream& out, const QStringList& fields) {
     out << cleaned.join(u'\t').toStdString() << '\n';
 }
 
+QString quotedForTerminal(const QString& text) { return u'"' + withVisibleControls(text) + u'"'; }
+
 void printJson(std::ostream& out, const QJsonArray& array) {
     out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
 }

@@ -16,6 +16,10 @@ namespace soramado::cli {
 // array of objects with named fields, written by QJsonDocument.
 
 void printLine(std::ostream& out, const QStringList& fields);
+
+// "text" in double quotes with every terminal control shown as <0xNN>, for messages that quote
+// outside text.
+QString quotedForTerminal(const QString& text);
 void printJson(std::ostream& out, const QJsonArray& array);
 
 QJsonArray seriesJson(const std::vector<SeriesRow>& rows);

@@ -1,44 +1,46 @@
+#include "catalogue/ApiEndpoints.h"
 #include "cli/CliContext.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
-#include "library/XdgPaths.h"
 #include "startup/Startup.h"
-#include "startup/SystemEnvironment.h"
+#include "startup/XdgPaths.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 namespace soramado::cli {
 
-namespace {
+CliSettings CliSettings::load(const Environment& environment, const std::map<SettingKey, QString>& options) {
+    SettingsSources sources;
+    sources.environment = environment;
+    sources.filePath = settingsFilePath(environment);
+    sources.options = options;
+    sources.builtInApiBaseUrl = builtInApiBaseUrl();
+    Settings resolved = loadSettings(sources);
 
-QString executableIn(const QString& dir, const QString& program) {
-    const QFileInfo info(QDir(dir).filePath(program));
-    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
-}
-
-}  // namespace
-
-CliSettings CliSettings::fromEnvironment() {
     CliSettings settings;
-    const SystemEnvironment system = systemEnvironment();
-    settings.apiBaseUrl = system.apiBaseUrl;
-    settings.feedSettings = system.feedSettings;
-    // The window's discovery: /usr/bin, else the folder named in ffmpegdir.txt here.
-    try {
-        const FfmpegLocation found =
-            locateFfmpeg(system.defaultFfmpegDir, QDir(system.workDir).filePath(QStringLiteral("ffmpegdir.txt")));
-        if (!found.missing) {
-            settings.ffmpegPath = found.ffmpegPath;
-            settings.ffprobePath = executableIn(QFileInfo(found.ffmpegPath).path(), QStringLiteral("ffprobe"));
-        }
-    } catch (const std::exception& error) {
-        settings.ffmpegProblem = QString::fromUtf8(error.what());
+    settings.apiBaseUrl = resolved.apiBaseUrl();
+    settings.feedSettings.extraCaFile = QFile::encodeName(resolved.caFile()).toStdString();
+    const QString path = environmentValue(environment, "PATH");
+    const QString folder = resolved.ffmpegFolder();
+    settings.ffmpegPath = findExecutable(QStringLiteral("ffmpeg"), folder, path);
+    settings.ffprobePath = findExecutable(QStringLiteral("ffprobe"), folder, path);
+    if (settings.ffmpegPath.isEmpty()) {
+        settings.ffmpegProblem =
+            folder.isEmpty() ? QStringLiteral(
+                                   "ffmpeg is not on PATH: install it (apt install ffmpeg) or name its folder with "
+                                   "soramado-cli config set ffmpeg-folder DIR")
+                             : QStringLiteral(
+                                   "ffmpeg is neither in %1 (ffmpeg-folder) nor on PATH: install it (apt install "
+                                   "ffmpeg) or correct ffmpeg-folder")
+                                   .arg(folder);
     }
-    settings.subscriptionsPath = Subscriptions::defaultPath();
-    settings.libraryPath = Library::defaultPath();
-    settings.musicDir = xdg::musicDir() + QStringLiteral("/soramado");
-    if (const QString now = qEnvironmentVariable("SORAMADO_TEST_NOW"); !now.isEmpty())
+    settings.subscriptionsPath = Subscriptions::defaultPath(xdg::configHome(environment));
+    settings.libraryPath = Library::defaultPath(xdg::dataHome(environment));
+    settings.musicDir = resolved.musicFolder();
+    settings.jobs = resolved.jobs();
+    settings.home = xdg::homeDir(environment);
+    settings.resolved = std::move(resolved);
+    if (const QString now = environmentValue(environment, "SORAMADO_TEST_NOW"); !now.isEmpty())
         settings.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     return settings;
 }

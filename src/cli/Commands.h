@@ -56,6 +56,11 @@ struct WatchOptions {
 };
 ExitCode runWatch(CliContext& context, const WatchOptions& options);
 
+// The settings in force, one line each: key, value, where it came from.
+ExitCode runConfig(CliContext& context);
+// Writes KEY = VALUE into the settings file (checked first; comments and other lines kept).
+ExitCode runConfigSet(CliContext& context, const QString& key, const QString& value);
+
 // Library and subscription files that cannot be used end a command with this code.
 [[noreturn]] void failLibrary(const std::exception& error);
 

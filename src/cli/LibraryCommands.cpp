@@ -73,9 +73,11 @@ Subscriptions subscriptionsOf(const CliContext& context) { return Subscriptions(
 
 void failLibrary(const std::exception& error) {
     if (const auto* appError = dynamic_cast<const AppError*>(&error)) {
-        // A keyword file that is not UTF-8 is bad input, not a broken library.
-        if (appError->kind() == "EEncodingError") throw CliFailure(ExitCode::BadUsage, appError->message());
-        throw CliFailure(ExitCode::RecordingFailure, appError->message());
+        // A keyword file that is not UTF-8, or not a file at all, is bad input, not a broken
+        // library.
+        const ErrorKind kind = appError->kind();
+        const bool badInput = kind == ErrorKind::EncodingError || kind == ErrorKind::FOpenError;
+        throw CliFailure(badInput ? ExitCode::BadUsage : ExitCode::RecordingFailure, appError->message());
     }
     throw CliFailure(ExitCode::RecordingFailure, QString::fromUtf8(error.what()));
 }

@@ -163,7 +163,7 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
         cleanUpAfterDeadRuns(context, *hold.library, into);
     }
 
-    CatalogueSession session(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
+    CatalogueSession session(context.settings, *context.trafficLog);
     WatchPlan plan;
     try {
         const auto onDisk = recordingsOnDisk(into, context.settings.ffprobePath, *hold.library, !options.dryRun);
@@ -202,7 +202,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     checkCanRecord(context.settings, into);
     cleanUpAfterDeadRuns(context, *hold.library, into);
 
-    CatalogueSession session(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
+    CatalogueSession session(context.settings, *context.trafficLog);
     std::vector<SeriesRow> candidates;
     if (series) candidates.push_back(seriesWithIds(session, series->siteId, series->cornerSiteId));
     else candidates = findSeries(session, QStringLiteral("(?s)."));

@@ -24,8 +24,8 @@ void checkCanRecord(const CliSettings& settings, const QString& into) {
         throw CliFailure(ExitCode::RecordingFailure,
                          settings.ffmpegProblem.isEmpty()
                              ? QStringLiteral("ffmpeg was not found: install it (apt install ffmpeg) or name its "
-                                              "folder in ffmpegdir.txt")
-                             : QStringLiteral("ffmpeg was not found: ") + settings.ffmpegProblem);
+                                              "folder with soramado-cli config set ffmpeg-folder DIR")
+                             : settings.ffmpegProblem);
     if (!QDir().mkpath(into))
         throw CliFailure(ExitCode::RecordingFailure, QStringLiteral("cannot create the folder %1").arg(into));
     const QFileInfo info(into);

@@ -7,9 +7,7 @@ namespace soramado::cli {
 
 namespace {
 
-CatalogueSession sessionFor(CliContext& context) {
-    return CatalogueSession(context.settings.apiBaseUrl, *context.trafficLog, context.settings.feedSettings);
-}
+CatalogueSession sessionFor(CliContext& context) { return CatalogueSession(context.settings, *context.trafficLog); }
 
 }  // namespace
 
@@ -18,7 +16,9 @@ ExitCode runSearch(CliContext& context, const QString& keyword, bool json) {
     CatalogueSession session = sessionFor(context);
     const auto rows = findSeries(session, keyword);
     printSeries(context.out, rows, json);
-    return rows.empty() ? ExitCode::NothingFound : ExitCode::Done;
+    if (!rows.empty()) return ExitCode::Done;
+    context.err << "soramado-cli: no series title matches " << quotedForTerminal(keyword).toStdString() << '\n';
+    return ExitCode::NothingFound;
 }
 
 ExitCode runEpisodes(CliContext& context, const std::optional<QString>& keyword,

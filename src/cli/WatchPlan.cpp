@@ -41,7 +41,7 @@ WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringLi
                     const std::map<QString, FoundRecording>& onDisk) {
     WatchPlan plan;
     SeriesSearchResult found = searchSeriesMatchingAny(session.newArrivals(), keywords);
-    if (found.error) throw CliFailure(ExitCode::FeedFailure, found.error->message());
+    if (found.error) failWalk(*found.error, QString(), session.newArrivalsUrl());
     std::vector<SeriesRow>& rows = found.rows;
     // The feed may list a series under several corners; it is fetched once.
     std::set<SeriesKey> seenSeries;

@@ -1,4 +1,5 @@
 #include "cli/CliApp.h"
+#include "startup/ProcessEnvironment.h"
 
 #include <QCoreApplication>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -26,7 +28,12 @@ int main(int argc, char** argv) {
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("soramado"));
-    soramado::cli::CliContext context{soramado::cli::CliSettings::fromEnvironment(), std::cout, std::cerr};
+    // The environment is read here, once; the settings are made from it and the command line.
+    const soramado::Environment environment = soramado::processEnvironment();
+    soramado::cli::CliContext context{soramado::cli::CliSettings(), std::cout, std::cerr};
+    context.loadSettings = [&environment](const std::map<soramado::SettingKey, QString>& options) {
+        return soramado::cli::CliSettings::load(environment, options);
+    };
     context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
     context.stop = &stopRequested;
     const int code = soramado::cli::runCli(argc, argv, context);

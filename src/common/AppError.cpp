@@ -2,8 +2,8 @@
 
 namespace soramado {
 
-AppError::AppError(std::string kind, const QString& message)
-    : std::runtime_error(message.toStdString()), kind_(std::move(kind)) {}
+AppError::AppError(ErrorKind kind, const QString& message, QString reason)
+    : std::runtime_error(message.toStdString()), kind_(kind), reason_(std::move(reason)) {}
 
 QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
 

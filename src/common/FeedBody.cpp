@@ -10,7 +10,8 @@ namespace soramado {
 
 FeedText feedTextFromBody(std::string_view body) {
     body = text::skipUtf8Bom(body);
-    if (!text::isValidUtf8(body)) throw AppError("EEncodingError", text::invalidUtf8Message());
+    if (!text::isValidUtf8(body))
+        throw AppError(ErrorKind::EncodingError, text::invalidUtf8Message(), QStringLiteral("the answer is not UTF-8"));
     // CR and LF are single bytes that never occur inside a multi-byte sequence, so taking
     // them out of valid UTF-8 leaves valid UTF-8.
     std::string joined;

@@ -20,7 +20,7 @@ std::string_view skipUtf8Bom(std::string_view bytes) noexcept {
 
 QString decodeUtf8Strict(std::string_view bytes) {
     bytes = skipUtf8Bom(bytes);
-    if (!isValidUtf8(bytes)) throw AppError("EEncodingError", invalidUtf8Message());
+    if (!isValidUtf8(bytes)) throw AppError(ErrorKind::EncodingError, invalidUtf8Message());
     // Only one mark is passed over: a second one is text.
     return fromValidUtf8(bytes);
 }

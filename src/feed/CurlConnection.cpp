@@ -23,18 +23,18 @@ void startLibrary() {
     // A failed start throws out of call_once, so the next fetch tries again.
     std::call_once(started, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary", QStringLiteral("curl_global_init failed"));
+            throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("curl_global_init failed"));
     });
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (info == nullptr || (info->features & CURL_VERSION_SSL) == 0 || info->ssl_version == nullptr ||
         !std::string_view(info->ssl_version).starts_with("OpenSSL"))
-        throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary", QStringLiteral("libcurl has no OpenSSL"));
+        throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("libcurl has no OpenSSL"));
 }
 
 template <typename T>
 void set(CURL* handle, CURLoption option, T value) {
     if (curl_easy_setopt(handle, option, value) != CURLE_OK)
-        throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary",
+        throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary,
                                QStringLiteral("libcurl refused option %1").arg(static_cast<int>(option)));
 }
 
@@ -88,7 +88,8 @@ CURL* CurlConnection::handle() {
     if (!handle_) {
         startLibrary();
         std::unique_ptr<CURL, HandleDeleter> fresh(curl_easy_init());
-        if (!fresh) throw FeedRequestError("EIdOSSLCouldNotLoadSSLLibrary", QStringLiteral("curl_easy_init failed"));
+        if (!fresh)
+            throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("curl_easy_init failed"));
         configure(fresh.get());
         handle_ = std::move(fresh);
     }

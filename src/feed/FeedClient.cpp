@@ -19,7 +19,7 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 void append(HeaderList& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown == nullptr) throw FeedRequestError("EOutOfMemory", QStringLiteral("curl_slist_append failed"));
+    if (grown == nullptr) throw FeedRequestError(ErrorKind::OutOfMemory, QStringLiteral("curl_slist_append failed"));
     static_cast<void>(list.release());
     list.reset(grown);
 }
@@ -52,7 +52,9 @@ FeedClient::FeedClient(TrafficLog& log, FeedClientSettings settings)
 
 FeedClient::~FeedClient() = default;
 
-FeedText FeedClient::FetchFeedText(std::string_view url) {
+FeedText FeedClient::FetchFeedText(std::string_view url) { return fetch(url).text; }
+
+FeedAnswer FeedClient::fetch(std::string_view url) {
     const RequestUrl request = RequestUrl::parse(url);
     const CookieJar::Site site{request.host, request.path(), true};
 
@@ -79,21 +81,22 @@ FeedText FeedClient::FetchFeedText(std::string_view url) {
         curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
     }
 
-    if (transfer.redirectBodyLate()) return FeedText();
+    if (transfer.redirectBodyLate()) return {transfer.status(), transfer.reason(), FeedText()};
     if (result != CURLE_OK) {
-        std::string kind = feedErrorKind(result, osError, connection_.connected() && !transfer.headComplete());
-        if (transfer.tooLarge()) kind = "EIdResponseTooLarge";
-        else if (transfer.headTooLarge()) kind = "EIdHTTPProtocolError";
+        ErrorKind kind = feedErrorKind(result, osError, connection_.connected() && !transfer.headComplete());
+        if (transfer.tooLarge()) kind = ErrorKind::IdResponseTooLarge;
+        else if (transfer.headTooLarge()) kind = ErrorKind::IdHTTPProtocolError;
         // Once connected, libcurl's own time-out can only be the whole fetch's.
         else if (transfer.readTimedOut() || (result == CURLE_OPERATION_TIMEDOUT && connection_.connected()))
-            kind = "EIdReadTimeout";
-        else if (connection_.extraRootsFailed()) kind = "EIdOSSLLoadingRootCertError";
-        throw FeedRequestError(kind, QString::fromUtf8(connection_.errorText()));
+            kind = ErrorKind::IdReadTimeout;
+        else if (connection_.extraRootsFailed()) kind = ErrorKind::IdOSSLLoadingRootCertError;
+        throw FeedRequestError(kind, QString::fromUtf8(connection_.errorText()), static_cast<int>(osError));
     }
     // Without close_notify the end of such a body may be a cut made on the way.
     if (transfer.endsWithTheConnection() && !connection_.closeNotifyReceived())
-        throw FeedRequestError("EIdConnClosedGracefully", QStringLiteral("the body ended without close_notify"));
-    return feedTextFromBody(transfer.body());
+        throw FeedRequestError(ErrorKind::IdConnClosedGracefully,
+                               QStringLiteral("the body ended without close_notify"));
+    return {transfer.status(), transfer.reason(), feedTextFromBody(transfer.body())};
 }
 
 void FeedClient::Disconnect() { connection_.close(); }

@@ -20,9 +20,6 @@ struct FeedClientSettings {
     std::chrono::milliseconds redirectBodyWait{5000};
     // Larger bodies are refused rather than held in memory.
     std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
-
-    // Defaults, with extraCaFile from SORAMADO_CA_FILE.
-    static FeedClientSettings fromEnvironment();
 };
 
 }  // namespace soramado

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <curl/curl.h>
+#include "common/ErrorKind.h"
 
-#include <string>
+#include <curl/curl.h>
 
 namespace soramado {
 
@@ -10,6 +10,6 @@ namespace soramado {
 // classes. `osError` is the socket layer's errno for the failure (0 when there was none);
 // `readingHead` tells that the request went out and the answer's head had not arrived whole,
 // where libcurl reports what it cannot parse as other failures.
-std::string feedErrorKind(CURLcode code, long osError, bool readingHead = false);
+ErrorKind feedErrorKind(CURLcode code, long osError, bool readingHead = false);
 
 }  // namespace soramado

@@ -2,7 +2,8 @@
 
 namespace soramado {
 
-FeedRequestError::FeedRequestError(std::string kind, QString detail)
-    : AppError(kind, QString::fromStdString(kind)), detail_(std::move(detail)) {}
+FeedRequestError::FeedRequestError(ErrorKind kind, QString detail, int osError)
+    : AppError(kind, QString::fromUtf8(errorKindName(kind).data(), static_cast<qsizetype>(errorKindName(kind).size()))),
+      detail_(std::move(detail)), osError_(osError) {}
 
 }  // namespace soramado

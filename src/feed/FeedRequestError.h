@@ -8,17 +8,20 @@
 
 namespace soramado {
 
-// A failed feed request. kind() is the name users are shown, alone ("EIdSocketError");
-// the message is that name too, so no report can show more. detail() keeps the client
-// library's own words for diagnostics.
+// A failed feed request. kindName() is the name the window shows, alone ("EIdSocketError");
+// the message is that name too, so no report of the window can show more. detail() keeps the
+// client library's own words and osError() the socket layer's errno (0 when there was none),
+// from which the command line words what happened.
 class FeedRequestError : public AppError {
 public:
-    FeedRequestError(std::string kind, QString detail);
+    FeedRequestError(ErrorKind kind, QString detail, int osError = 0);
 
     const QString& detail() const noexcept { return detail_; }
+    int osError() const noexcept { return osError_; }
 
 private:
     QString detail_;
+    int osError_;
 };
 
 }  // namespace soramado

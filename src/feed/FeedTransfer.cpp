@@ -43,7 +43,12 @@ bool FeedTransfer::headerLine(std::string_view line) {
     if (line.starts_with("HTTP/")) {  // a new answer begins: an interim one or the final one
         const auto space = line.find(' ');
         long code = 0;
-        if (space != std::string_view::npos) std::from_chars(line.data() + space + 1, line.data() + line.size(), code);
+        reason_.clear();
+        if (space != std::string_view::npos) {
+            const auto [end, error] = std::from_chars(line.data() + space + 1, line.data() + line.size(), code);
+            static_cast<void>(error);
+            reason_ = ascii::trimBlanksAndLineEnd(std::string_view(end, line.data() + line.size() - end));
+        }
         status_ = code;
         headComplete_ = false;
         framed_ = false;

@@ -32,6 +32,8 @@ public:
 
     const std::string& body() const noexcept { return body_; }
     long status() const noexcept { return status_; }
+    // The final answer's reason phrase ("Internal Server Error"), as the server wrote it.
+    const std::string& reason() const noexcept { return reason_; }
     bool readTimedOut() const noexcept { return readTimedOut_; }
     bool tooLarge() const noexcept { return tooLarge_; }
     bool headTooLarge() const noexcept { return headTooLarge_; }
@@ -60,6 +62,7 @@ private:
     Limits limits_;
     std::string body_;
     long status_ = 0;
+    std::string reason_;
     bool headComplete_ = false;
     bool framed_ = false;  // Content-Length or Transfer-Encoding
     std::size_t headBytes_ = 0;

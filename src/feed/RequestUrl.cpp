@@ -12,7 +12,7 @@ namespace soramado {
 
 namespace {
 
-[[noreturn]] void refuse(const char* kind, const std::string& url, const char* why) {
+[[noreturn]] void refuse(ErrorKind kind, const std::string& url, const char* why) {
     throw FeedRequestError(kind, QString::fromStdString(url) + QStringLiteral(": ") + QString::fromLatin1(why));
 }
 
@@ -36,12 +36,12 @@ std::string asciiForRequest(std::string_view utf8) {
 RequestUrl RequestUrl::parse(std::string_view url) {
     const std::string ascii = asciiForRequest(url);
     if (std::any_of(ascii.begin(), ascii.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; }))
-        refuse("EIdURIException", ascii, "space or control character");
+        refuse(ErrorKind::IdURIException, ascii, "space or control character");
 
     const auto schemeEnd = ascii.find("://");
-    if (schemeEnd == std::string::npos) refuse("EIdURIException", ascii, "no scheme");
+    if (schemeEnd == std::string::npos) refuse(ErrorKind::IdURIException, ascii, "no scheme");
     if (ascii::lowerCase(std::string_view(ascii).substr(0, schemeEnd)) != "https")
-        refuse("EIdUnknownProtocol", ascii, "only https is fetched");
+        refuse(ErrorKind::IdUnknownProtocol, ascii, "only https is fetched");
 
     const std::string_view rest = std::string_view(ascii).substr(schemeEnd + 3);
     const auto authorityEnd = rest.find_first_of("/?#");
@@ -49,13 +49,14 @@ RequestUrl RequestUrl::parse(std::string_view url) {
     std::string_view target = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
     target = target.substr(0, target.find('#'));
 
-    if (authority.find('@') != std::string_view::npos) refuse("EIdURIException", ascii, "credentials in the URL");
+    if (authority.find('@') != std::string_view::npos)
+        refuse(ErrorKind::IdURIException, ascii, "credentials in the URL");
     const auto portStart = authority.rfind(':');
     const bool hasPort =
         portStart != std::string_view::npos && authority.find(']', portStart) == std::string_view::npos;
     const std::string_view host = hasPort ? authority.substr(0, portStart) : authority;
-    if (host.empty()) refuse("EIdURIException", ascii, "no host");
-    if (hasPort && !validPort(authority.substr(portStart + 1))) refuse("EIdURIException", ascii, "bad port");
+    if (host.empty()) refuse(ErrorKind::IdURIException, ascii, "no host");
+    if (hasPort && !validPort(authority.substr(portStart + 1))) refuse(ErrorKind::IdURIException, ascii, "bad port");
 
     RequestUrl parsed;
     parsed.origin = "https://" + std::string(authority);

@@ -3,7 +3,6 @@
 #include "library/LibrarySchema.h"
 #include "library/PrivateFiles.h"
 #include "library/SqliteStatement.h"
-#include "library/XdgPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +136,9 @@ void migrate(sqlite3* db, qint64 version) {
 
 }  // namespace
 
-QString Library::defaultPath() { return QDir(xdg::dataHome()).filePath(QStringLiteral("soramado/library.sqlite3")); }
+QString Library::defaultPath(const QString& dataHome) {
+    return QDir(dataHome).filePath(QStringLiteral("soramado/library.sqlite3"));
+}
 
 Library::Library(QString path, LibraryOptions options, std::unique_ptr<Connection> connection)
     : path_(std::move(path)), options_(std::move(options)), db_(std::move(connection)) {}

@@ -34,8 +34,8 @@ struct LibraryOptions {
 // Within a process, threads may share one Library: its calls take turns.
 class Library {
 public:
-    // $XDG_DATA_HOME/soramado/library.sqlite3
-    static QString defaultPath();
+    // <dataHome>/soramado/library.sqlite3
+    static QString defaultPath(const QString& dataHome);
 
     // The schema version this build writes; older files are migrated forward on open.
     static constexpr int kSchemaVersion = 3;

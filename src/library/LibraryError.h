@@ -8,7 +8,7 @@ namespace soramado {
 // it is. The message names the file and says what was found; the file is left untouched.
 class LibraryError : public AppError {
 public:
-    explicit LibraryError(const QString& message) : AppError("ELibraryError", message) {}
+    explicit LibraryError(const QString& message) : AppError(ErrorKind::LibraryError, message) {}
 };
 
 }  // namespace soramado

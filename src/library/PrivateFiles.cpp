@@ -1,5 +1,6 @@
 #include "library/PrivateFiles.h"
 
+#include "common/SystemError.h"
 #include "library/LibraryError.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 
 namespace soramado {
 namespace {
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Closes the descriptor and removes the file unless released.
 class TemporaryFile {
@@ -61,7 +60,7 @@ void makePrivateFolder(const QString& folder) {
     const QString parent = QFileInfo(absolute).path();
     if (parent != absolute) makePrivateFolder(parent);
     if (::mkdir(QFile::encodeName(absolute).constData(), 0700) != 0 && errno != EEXIST)
-        throw LibraryError(QStringLiteral("Cannot create the folder %1: %2").arg(absolute, systemError(errno)));
+        throw LibraryError(QStringLiteral("Cannot create the folder %1: %2").arg(absolute, systemErrorText(errno)));
     if (!QFileInfo(absolute).isDir()) throw LibraryError(QStringLiteral("%1 is not a folder").arg(absolute));
 }
 
@@ -80,7 +79,7 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
     TemporaryFile temporary(
         QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName()))));
     const auto fail = [&](const QString& what) {
-        throw LibraryError(QStringLiteral("Cannot write %1 (%2): %3").arg(path, what, systemError(errno)));
+        throw LibraryError(QStringLiteral("Cannot write %1 (%2): %3").arg(path, what, systemErrorText(errno)));
     };
     if (temporary.fd() < 0) fail(QStringLiteral("new file in %1").arg(folder));
     if (::fchmod(temporary.fd(), exists ? (old.st_mode & 07777) : 0600) != 0) fail(QStringLiteral("mode"));

@@ -10,13 +10,14 @@ namespace soramado {
 // The keywords a watch run follows: one per line in UTF-8, read exactly as the window reads
 // keys.txt (one leading byte-order mark passed over, strict UTF-8, lines ending at CR LF, CR
 // or LF), so that the window's keyword list can be copied in.
-// A file that is not UTF-8 throws the window's AppError "EEncodingError" and is never
-// rewritten. Changes are written to a new file in the same folder, synced and renamed over
+// The file is read as readLineFile reads it: a FIFO, a device or a file over 1 MiB throws
+// AppError "EFOpenError", one that is not UTF-8 "EEncodingError" naming the line; such a file
+// is never rewritten. Changes are written to a new file in the same folder, synced and renamed over
 // the old one; the file is never written through a symbolic link.
 class Subscriptions {
 public:
-    // $XDG_CONFIG_HOME/soramado/subscriptions.txt
-    static QString defaultPath();
+    // <configHome>/soramado/subscriptions.txt
+    static QString defaultPath(const QString& configHome);
 
     explicit Subscriptions(QString path);
 

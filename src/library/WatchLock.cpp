@@ -1,5 +1,6 @@
 #include "library/WatchLock.h"
 
+#include "common/SystemError.h"
 #include "library/LibraryError.h"
 
 #include <QByteArray>
@@ -24,8 +25,7 @@ QString WatchLock::besideLibrary(const QString& libraryPath) {
 WatchLock::WatchLock(QString path) : path_(std::move(path)) {
     fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
-        throw LibraryError(QStringLiteral("Cannot open the lock file %1: %2")
-                               .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        throw LibraryError(QStringLiteral("Cannot open the lock file %1: %2").arg(path_, systemErrorText(errno)));
 }
 
 WatchLock::~WatchLock() {
@@ -41,8 +41,7 @@ bool WatchLock::tryAcquire() {
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno == EWOULDBLOCK) return false;
-        throw LibraryError(
-            QStringLiteral("Cannot lock %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        throw LibraryError(QStringLiteral("Cannot lock %1: %2").arg(path_, systemErrorText(errno)));
     }
     held_ = true;
     // Who holds it, for the message of a run that waits. Best effort: the lock is what counts.

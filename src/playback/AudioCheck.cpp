@@ -1,6 +1,7 @@
 #include "playback/AudioCheck.h"
 
 #include "common/ChildProcess.h"
+#include "common/ExecutableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,8 +202,8 @@ AudioCheck checkRecordedAudio(int fd, const QString& ffprobePath) {
 QString ffprobeBeside(const QString& ffmpegPath) {
     const QFileInfo ffmpeg(ffmpegPath);
     if (!ffmpegPath.contains(u'/')) return {};
-    const QFileInfo ffprobe(ffmpeg.dir().filePath(QStringLiteral("ffprobe")));
-    return ffprobe.isFile() && ffprobe.isExecutable() ? ffprobe.filePath() : QString();
+    const QString ffprobe = ffmpeg.dir().filePath(QStringLiteral("ffprobe"));
+    return isExecutableFile(ffprobe) ? ffprobe : QString();
 }
 
 }  // namespace soramado

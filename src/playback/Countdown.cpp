@@ -10,7 +10,7 @@ namespace soramado {
 CountdownTick countdownTick(const QString& label2Caption, int progressMax) {
     bool ok = false;
     const int n = label2Caption.toInt(&ok);
-    if (!ok) throw AppError("EConvertError", QStringLiteral("'%1' は整数ではありません").arg(label2Caption));
+    if (!ok) throw AppError(ErrorKind::ConvertError, QStringLiteral("'%1' は整数ではありません").arg(label2Caption));
     // In 64 bits only so that the lowest caption cannot overflow on the way down.
     const std::int64_t r = std::int64_t{n} - 1;
 

@@ -27,7 +27,7 @@ QStringList recordArgs(const QString& streamUrl, const QList<QPair<QString, QStr
                        std::chrono::milliseconds ioTimeout = kStreamIoTimeout, bool progress = false);
 
 // The window's recording line: tagged with `title`, written to recordingFileName(title). A
-// recording runs it with a temporary file of the same directory in place of that name.
+// recording runs it with a file in a private folder of that directory in place of that name.
 QStringList recordArgs(const QString& streamUrl, const QString& title);
 
 // `baseArgs`, the stream's input options and the stream address as one argument, built

@@ -1,6 +1,5 @@
 #include "playback/VlcInstallDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace soramado {
@@ -14,7 +13,6 @@ std::vector<std::string> defaultVlcSearchDirs() {
 }
 
 std::string ReadVlcInstallDir(const std::vector<std::string>& searchDirs) {
-    if (const char* forced = std::getenv("SORAMADO_VLC_DIR")) return forced;
     for (const auto& dir : searchDirs) {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(dir) / kLibVlcFileName, ec)) return dir;

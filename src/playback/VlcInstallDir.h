@@ -13,9 +13,8 @@ inline constexpr const char* kLibVlcCoreFileName = "libvlccore.so.9";
 // then /usr/lib64, /usr/lib and /usr/local/lib.
 std::vector<std::string> defaultVlcSearchDirs();
 
-// VLC's library directory, or empty text when VLC is absent. SORAMADO_VLC_DIR, when set,
-// is the answer as it stands (set and empty forces "absent"); otherwise the first of
-// `searchDirs` that holds libvlc.so.5.
+// VLC's library directory, or empty text when VLC is absent: the first of `searchDirs` that
+// holds libvlc.so.5. (A front end lets SORAMADO_VLC_DIR name it instead.)
 std::string ReadVlcInstallDir(const std::vector<std::string>& searchDirs = defaultVlcSearchDirs());
 
 }  // namespace soramado

@@ -21,9 +21,16 @@ struct FfmpegLocation {
 };
 
 // Where ffmpeg and ffplay are: `defaultDir` when it holds an executable ffmpeg; otherwise the
-// directory named by the first line of `ffmpegDirFile`, when that holds one. ffplay is taken
-// to lie beside ffmpeg. Throws AppError when ffmpegdir.txt is consulted but cannot be read or
-// has no line.
-FfmpegLocation locateFfmpeg(const QString& defaultDir, const QString& ffmpegDirFile);
+// directory named by the first line of `ffmpegDirFile`, when that holds one; otherwise
+// `configuredDir` (the settings' ffmpeg-folder), when that holds one. ffplay is taken to lie
+// beside ffmpeg. Throws AppError when ffmpegdir.txt is consulted but cannot be read or has no
+// line.
+FfmpegLocation locateFfmpeg(const QString& defaultDir, const QString& ffmpegDirFile,
+                            const QString& configuredDir = QString());
+
+// The executable `program` in `folder` (when not empty), else in the first directory of
+// `pathVariable` (a PATH value; unset means /usr/local/bin:/usr/bin:/bin) that holds it;
+// empty when there is none. Relative PATH entries are passed over.
+QString findExecutable(const QString& program, const QString& folder, const QString& pathVariable);
 
 }  // namespace soramado

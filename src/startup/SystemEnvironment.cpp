@@ -3,14 +3,31 @@
 #include "catalogue/ApiEndpoints.h"
 #include "playback/VlcInstallDir.h"
 
+#include <QFile>
+
 namespace soramado {
 
+SystemEnvironment systemEnvironment(const Environment& environment, const Settings& settings) {
+    SystemEnvironment system;
+    system.apiBaseUrl = settings.apiBaseUrl();
+    system.feedSettings.extraCaFile = QFile::encodeName(settings.caFile()).toStdString();
+    system.configuredFfmpegDir = settings.ffmpegFolder();
+    const auto forcedVlc = environment.find("SORAMADO_VLC_DIR");
+    if (forcedVlc != environment.end()) {
+        system.vlcInstallDir = [dir = forcedVlc->second] { return dir; };
+    } else {
+        system.vlcInstallDir = [] { return ReadVlcInstallDir(); };
+    }
+    return system;
+}
+
 SystemEnvironment systemEnvironment() {
-    SystemEnvironment environment;
-    environment.apiBaseUrl = ApiBaseUrl();
-    environment.feedSettings = FeedClientSettings::fromEnvironment();
-    environment.vlcInstallDir = [] { return ReadVlcInstallDir(); };
-    return environment;
+    const Environment environment = processEnvironment();
+    SettingsSources sources;
+    sources.environment = environment;
+    sources.filePath = settingsFilePath(environment);
+    sources.builtInApiBaseUrl = builtInApiBaseUrl();
+    return systemEnvironment(environment, loadSettings(sources));
 }
 
 }  // namespace soramado

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "feed/FeedClientSettings.h"
+#include "startup/ProcessEnvironment.h"
+#include "startup/Settings.h"
 
 #include <QString>
 
@@ -16,6 +18,9 @@ struct SystemEnvironment {
     QString workDir = QStringLiteral(".");
     // Where ffmpeg and ffplay are looked for first.
     QString defaultFfmpegDir = QStringLiteral("/usr/bin");
+    // The settings file's ffmpeg-folder: looked in when neither /usr/bin nor ffmpegdir.txt
+    // gives an ffmpeg. Empty when not set.
+    QString configuredFfmpegDir;
     // Scheme and host of the radio web API.
     std::string apiBaseUrl;
     // Extra trusted roots and time limits of the feed requests.
@@ -24,8 +29,13 @@ struct SystemEnvironment {
     std::function<std::string()> vlcInstallDir;
 };
 
-// The real system's: the current directory, /usr/bin, the API address and feed settings
-// from the environment (or built in), VLC's directory as installed.
+// The system as `environment` and `settings` describe it: the current directory, /usr/bin,
+// the API address, extra roots and ffmpeg folder of the settings, VLC's directory from
+// SORAMADO_VLC_DIR when set (set and empty means "absent"), else as installed.
+SystemEnvironment systemEnvironment(const Environment& environment, const Settings& settings);
+
+// This process's: its environment and the settings file it names. Throws AppError
+// "ESettingsError" when the settings cannot be used.
 SystemEnvironment systemEnvironment();
 
 }  // namespace soramado

@@ -75,7 +75,7 @@ TEST(TextFiles, KeywordFileMissingOrBroken) {
             readKeywordFile(path);
             ADD_FAILURE() << "accepted " << bytes.toHex().constData();
         } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), "EEncodingError");
+            EXPECT_EQ(error.kindName(), "EEncodingError");
             EXPECT_EQ(error.message(), text::invalidUtf8Message());
         }
     }
@@ -147,6 +147,6 @@ TEST_F(FfmpegDiscovery, EmptyDirectoryFileFailsStartUp) {
         locate();
         FAIL() << "an empty ffmpegdir.txt has no first line";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.kind(), "EStringListError");
+        EXPECT_EQ(error.kindName(), "EStringListError");
     }
 }

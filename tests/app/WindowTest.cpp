@@ -200,7 +200,7 @@ TEST_F(Window, BrokenStartUpFileFailsConstruction) {
         makeWindow();
         FAIL() << "a keys.txt that is not UTF-8 must fail start-up";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.kind(), "EEncodingError");
+        EXPECT_EQ(error.kindName(), "EEncodingError");
     }
     EXPECT_EQ(Form1, nullptr);
 }

@@ -31,7 +31,7 @@ std::optional<Failure> failureOf(Work&& work) {
     try {
         work();
     } catch (const AppError& error) {
-        return Failure{error.kind(), error.message()};
+        return Failure{error.kindName(), error.message()};
     }
     return std::nullopt;
 }
@@ -39,7 +39,7 @@ std::optional<Failure> failureOf(Work&& work) {
 // The error a walk ended with, if any.
 inline std::optional<Failure> errorOf(const std::optional<AppError>& error) {
     if (!error) return std::nullopt;
-    return Failure{error->kind(), error->message()};
+    return Failure{error->kindName(), error->message()};
 }
 
 // The rows of a walk that must end without an error.

@@ -54,9 +54,15 @@ TEST_F(CliCommandTest, ExitCodes) {
         {"NoCommand", {}, 2, "A subcommand is required"},
         {"UnknownCommand", {"frobnicate"}, 2, "unknown command frobnicate"},
         {"SearchWithoutKeyword", {"search"}, 2, "REGEX is required"},
-        {"EmptyKeyword", {"search", ""}, 2, "RegEx に正規表現を指定する必要があります"},
-        {"BrokenKeyword", {"search", "("}, 2, "オフセット 1 で正規表現にエラーがあります"},
-        {"SearchNothing", {"search", "ドイツ語"}, 1, ""},
+        {"EmptyKeyword",
+         {"search", ""},
+         2,
+         "soramado-cli: bad keyword \"\": an empty keyword would match every title\n"},
+        {"BrokenKeyword",
+         {"search", "("},
+         2,
+         "soramado-cli: bad keyword \"(\": missing closing parenthesis at offset 1\n"},
+        {"SearchNothing", {"search", "ドイツ語"}, 1, "soramado-cli: no series title matches \"ドイツ語\"\n"},
         {"SearchFound", {"search", "英会話"}, 0, ""},
         {"EpisodesWithoutChoice", {"episodes"}, 2, "REGEX or --series"},
         {"EpisodesBoth", {"episodes", "英会話", "--series", "SITE1", "01"}, 2, "excludes"},
@@ -65,7 +71,10 @@ TEST_F(CliCommandTest, ExitCodes) {
         {"EpisodesOfUnknownSeries", {"episodes", "--series", "NOPE", "01"}, 1, ""},
         {"JobsOutOfRange", {"watch", "--jobs", "0"}, 2, "--jobs"},
         {"UnsubscribeUnknown", {"unsubscribe", "never"}, 1, "not subscribed: never"},
-        {"SubscribeBrokenKeyword", {"subscribe", "[a"}, 2, "正規表現"},
+        {"SubscribeBrokenKeyword",
+         {"subscribe", "[a"},
+         2,
+         "soramado-cli: bad keyword \"[a\": missing terminating ] for character class at offset 2\n"},
         {"RecordUnknownId", {"record", "no-such-id"}, 1, "no episode with the id no-such-id"},
         {"EmptyHistory", {"history"}, 0, ""},
         {"HistoryFailedAndMissed", {"history", "--failed", "--missed"}, 2, "excludes"},
@@ -90,11 +99,11 @@ TEST_F(CliCommandTest, HelpListsExitCodesOnEveryLevel) {
     EXPECT_EQ(cli({"--version"}).out, "soramado-cli 0.1.0\n");
 }
 
-TEST_F(CliCommandTest, FeedFailuresEndWithTheErrorNameAndCode3) {
+TEST_F(CliCommandTest, FeedFailuresSayWhatFailedWhereWithTheErrorNameAndCode3) {
     struct Case {
         const char* name;
         std::string apiBase;
-        const char* errorText;
+        std::string message;
     };
     // A port that was just free: nothing listens there.
     std::string closed;
@@ -109,13 +118,28 @@ TEST_F(CliCommandTest, FeedFailuresEndWithTheErrorNameAndCode3) {
     trustedTls.tls = catalogue->pki().server();
     loopback::LoopbackServer errorPage(
         [](const loopback::Request&, loopback::Connection& connection) {
-            connection.write(loopback::httpAnswer(503, "<html><body>Service Unavailable</body></html>"));
+            connection.write(loopback::httpAnswer(500, "<html><body>Internal Server Error</body></html>"));
         },
         trustedTls);
+    loopback::LoopbackServer notJson(
+        [](const loopback::Request&, loopback::Connection& connection) {
+            connection.write(loopback::httpAnswer(200, "<html>maintenance</html>"));
+        },
+        trustedTls);
+    const std::string newArrivals = "/radio-api/app/v1/web/ondemand/corners/new_arrivals";
     const Case cases[] = {
-        {"NothingListening", closed, "EIdSocketError"},
-        {"UntrustedCertificate", untrusted.baseUrl(), "EIdOSSLConnectError"},
-        {"ErrorPageInsteadOfJson", errorPage.baseUrl(), "The feed is not valid JSON"},
+        {"NothingListening", closed, "cannot reach " + closed + ": connection refused [EIdSocketError]"},
+        {"UntrustedCertificate", untrusted.baseUrl(),
+         "no trusted TLS connection to " + untrusted.baseUrl() +
+             " (SSL certificate problem: unable to get local issuer certificate); for a private certificate authority, name its "
+             "certificate with soramado-cli config set ca-file FILE [EIdOSSLConnectError]"},
+        {"ServerError", errorPage.baseUrl(),
+         "the server answered 500 Internal Server Error for " + errorPage.baseUrl() + newArrivals +
+             " [EIdHTTPProtocolError]"},
+        {"PageInsteadOfJson", notJson.baseUrl(),
+         "cannot read the feed " + notJson.baseUrl() + newArrivals +
+             ": the feed is not valid JSON at byte 0: The JSON document has an improper structure: missing or "
+             "superfluous commas, braces, missing keys, etc. [EJsonReaderException]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +147,7 @@ TEST_F(CliCommandTest, FeedFailuresEndWithTheErrorNameAndCode3) {
         s.apiBaseUrl = c.apiBase;
         const CliResult result = cliWith(s, {"search", "英会話"});
         EXPECT_EQ(result.code, 3);
-        EXPECT_THAT(result.err, ::testing::StartsWith(std::string("soramado-cli: ") + c.errorText));
+        EXPECT_EQ(result.err, "soramado-cli: " + c.message + "\n");
         EXPECT_EQ(result.out, "");
     }
 }
@@ -202,7 +226,8 @@ TEST_F(CliCommandTest, SubscriptionsThatAreNotUtf8StopTheWatchUntouched) {
 
     const CliResult watch = cli({"watch"});
     EXPECT_EQ(watch.code, 2);
-    EXPECT_THAT(watch.err, HasSubstr("Unicode"));
+    EXPECT_EQ(watch.err,
+              "soramado-cli: " + subscriptionsPath().toStdString() + " line 1: not UTF-8; save it as UTF-8\n");
     EXPECT_EQ(cli({"subscribe", "x"}).code, 2);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), shiftJis);

@@ -44,7 +44,7 @@ TEST(FeedBodyTest, RefusesBytesThatAreNotUtf8) {
             feedTextFromBody(body);
             ADD_FAILURE() << "accepted";
         } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), "EEncodingError");
+            EXPECT_EQ(error.kindName(), "EEncodingError");
             EXPECT_EQ(error.message(), text::invalidUtf8Message());
         }
     }

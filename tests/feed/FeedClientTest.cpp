@@ -19,7 +19,7 @@ std::string kindOf(const std::function<void()>& fetch) {
     try {
         fetch();
     } catch (const FeedRequestError& error) {
-        return error.kind();
+        return error.kindName();
     }
     return "no error";
 }
@@ -164,7 +164,7 @@ TEST_F(FeedClientTest, InvalidUtf8BodyFailsDecodingWithTheMessage) {
     } catch (const FeedRequestError&) {
         FAIL() << "a decoding failure is no request failure";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.kind(), "EEncodingError");
+        EXPECT_EQ(error.kindName(), "EEncodingError");
         EXPECT_EQ(error.message(), text::invalidUtf8Message());
     }
 }

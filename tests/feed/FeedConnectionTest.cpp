@@ -1,7 +1,7 @@
 #include "FeedServerFixture.h"
+#include "common/UniqueFd.h"
 #include "feed/FeedRequestError.h"
 #include "loopback/HttpAnswer.h"
-#include "loopback/UniqueFd.h"
 
 #include <QRegularExpression>
 #include <arpa/inet.h>
@@ -26,7 +26,7 @@ std::string kindOf(FeedClient& client, const std::string& url) {
     try {
         client.FetchFeedText(url);
     } catch (const FeedRequestError& error) {
-        return error.kind();
+        return error.kindName();
     }
     return "no error";
 }
@@ -109,7 +109,7 @@ TEST_F(FeedConnectionTest, RefusedAndUnansweredConnections) {
     EXPECT_EQ(kindOf(*client, "https://host.invalid/"), "EIdSocketError");
 
     // A listener that never accepts: the handshake never starts.
-    loopback::UniqueFd listener(::socket(AF_INET, SOCK_STREAM, 0));
+    UniqueFd listener(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -20,8 +20,8 @@ namespace {
 using test::fileBytes;
 using test::writeBytes;
 
-const QString kNotUtf8 =
-    QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+// <path> stands for the file's own path.
+const QString kLine1NotUtf8 = QStringLiteral("<path> line 1: not UTF-8; save it as UTF-8");
 
 int modeOf(const QString& path) {
     struct stat info {};
@@ -155,8 +155,8 @@ TEST_P(SubscriptionsRefusal, SaysWhyAndLeavesTheFile) {
         c.add ? subscriptions.add(keyword) : subscriptions.remove(keyword);
         ADD_FAILURE() << "no error";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.kind(), c.kind);
-        EXPECT_EQ(error.message(), c.message);
+        EXPECT_EQ(error.kindName(), c.kind);
+        EXPECT_EQ(error.message(), QString(c.message).replace(QStringLiteral("<path>"), path()));
     }
     EXPECT_EQ(fileBytes(path()), QByteArray(c.before));
     EXPECT_EQ(others(), QStringList());
@@ -170,18 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("A keyword is one line; this one holds a line break.")},
                       RefusalCase{"KeywordWithCr", "a\n", true, "b\rc", "ELibraryError",
                                   QStringLiteral("A keyword is one line; this one holds a line break.")},
-                      RefusalCase{"AddToLatin1File", "caf\xE9\n", true, "b", "EEncodingError", kNotUtf8},
-                      RefusalCase{"RemoveFromLatin1File", "caf\xE9\nb\n", false, "b", "EEncodingError", kNotUtf8}),
+                      RefusalCase{"AddToLatin1File", "caf\xE9\n", true, "b", "EEncodingError", kLine1NotUtf8},
+                      RefusalCase{"RemoveFromLatin1File", "caf\xE9\nb\n", false, "b", "EEncodingError", kLine1NotUtf8}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
-TEST_F(SubscriptionsTest, AFileThatIsNotUtf8IsTheWindowsEncodingError) {
+TEST_F(SubscriptionsTest, AFileThatIsNotUtf8IsAnEncodingErrorNamingFileAndLine) {
     write("ラジオ\n\x82\xa0\n");
     try {
         Subscriptions(path()).list();
         ADD_FAILURE() << "no error";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.kind(), "EEncodingError");
-        EXPECT_EQ(error.message(), kNotUtf8);
+        EXPECT_EQ(error.kindName(), "EEncodingError");
+        EXPECT_EQ(error.message(), path() + QStringLiteral(" line 2: not UTF-8; save it as UTF-8"));
     }
 }
 

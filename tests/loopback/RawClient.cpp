@@ -1,6 +1,6 @@
 #include "RawClient.h"
 
-#include "loopback/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 namespace soramado::test {
 
 std::string rawExchange(std::uint16_t port, std::string_view request, std::chrono::milliseconds limit) {
-    loopback::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

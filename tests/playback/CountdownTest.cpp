@@ -58,7 +58,7 @@ TEST(Countdown, ANonIntegerCaptionIsAConversionError) {
             countdownTick(caption, 100);
             ADD_FAILURE() << "no error for '" << caption.toStdString() << "'";
         } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), "EConvertError");
+            EXPECT_EQ(error.kindName(), "EConvertError");
             EXPECT_EQ(error.message(), "'" + caption + "' は整数ではありません");
         }
     }

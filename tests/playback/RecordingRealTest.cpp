@@ -2,6 +2,7 @@
 // good runs put the file in place, bad ones leave what was there byte for byte.
 #include "AudioProbe.h"
 #include "LoopbackHls.h"
+#include "common/SystemError.h"
 #include "playback/AudioCheck.h"
 #include "playback/RecordStream.h"
 #include "playback/RecordingFileName.h"
@@ -236,7 +237,7 @@ private:
 
 TEST_F(RecordingReal, FullFileSystemKeepsTheEarlierRecording) {
     SmallFileSystem small("size=64k");
-    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(small.error());
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << systemErrorText(small.error()).toStdString();
     const QByteArray good = recordGoodFile(small.path());
     ASSERT_FALSE(good.isEmpty());
     // About 66 kB of sound for 64 kB of room, the earlier file included.
@@ -251,7 +252,7 @@ TEST_F(RecordingReal, FullFileSystemKeepsTheEarlierRecording) {
 
 TEST_F(RecordingReal, ReadOnlyDirectoryStartsNothing) {
     SmallFileSystem small("size=1m");
-    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(small.error());
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << systemErrorText(small.error()).toStdString();
     const QByteArray good = recordGoodFile(small.path());
     ASSERT_TRUE(small.makeReadOnly());
     LoopbackHls hls(2);

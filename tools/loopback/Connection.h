@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
 #include "loopback/Request.h"
-#include "loopback/UniqueFd.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,56 +3,26 @@
 
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
-#include "library/XdgPaths.h"
+#include "startup/XdgPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace soramado {
 namespace {
 
 using test::writeBytes;
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class Environment {
-public:
-    void set(const char* name, const QString& value) {
-        remember(name);
-        qputenv(name, QFile::encodeName(value));
-    }
-    void unset(const char* name) {
-        remember(name);
-        qunsetenv(name);
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) qputenv(name.c_str(), *value);
-            else qunsetenv(name.c_str());
-        }
-    }
-
-private:
-    void remember(const char* name) {
-        if (saved_.count(name) == 0)
-            saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-    }
-    std::map<std::string, std::optional<QByteArray>> saved_;
-};
-
 class XdgPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         home = dir.filePath(QStringLiteral("home"));
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
-        env.set("HOME", home);
-        env.unset("XDG_CONFIG_HOME");
-        env.unset("XDG_DATA_HOME");
-        env.unset("XDG_RUNTIME_DIR");
+        env["HOME"] = home.toStdString();
     }
     QTemporaryDir dir;
     QString home;
@@ -61,27 +31,30 @@ protected:
 
 TEST_F(XdgPathsTest, FallsBackUnderHomeWhenUnsetEmptyOrRelative) {
     for (const char* value : {"", "relative/config"}) {
-        env.set("XDG_CONFIG_HOME", QString::fromLatin1(value));
-        env.set("XDG_DATA_HOME", QString::fromLatin1(value));
-        env.set("XDG_RUNTIME_DIR", QString::fromLatin1(value));
-        EXPECT_EQ(xdg::configHome(), home + QStringLiteral("/.config")) << value;
-        EXPECT_EQ(xdg::dataHome(), home + QStringLiteral("/.local/share")) << value;
-        EXPECT_EQ(xdg::runtimeDir(), std::nullopt) << value;
+        env["XDG_CONFIG_HOME"] = value;
+        env["XDG_DATA_HOME"] = value;
+        env["XDG_RUNTIME_DIR"] = value;
+        EXPECT_EQ(xdg::configHome(env), home + QStringLiteral("/.config")) << value;
+        EXPECT_EQ(xdg::dataHome(env), home + QStringLiteral("/.local/share")) << value;
+        EXPECT_EQ(xdg::runtimeDir(env), std::nullopt) << value;
     }
-    EXPECT_EQ(Library::defaultPath(), home + QStringLiteral("/.local/share/soramado/library.sqlite3"));
-    EXPECT_EQ(Subscriptions::defaultPath(), home + QStringLiteral("/.config/soramado/subscriptions.txt"));
+    EXPECT_EQ(Library::defaultPath(xdg::dataHome(env)),
+              home + QStringLiteral("/.local/share/soramado/library.sqlite3"));
+    EXPECT_EQ(Subscriptions::defaultPath(xdg::configHome(env)),
+              home + QStringLiteral("/.config/soramado/subscriptions.txt"));
 }
 
 TEST_F(XdgPathsTest, TakesAbsoluteDirectoriesFromTheEnvironment) {
-    env.set("XDG_CONFIG_HOME", QStringLiteral("/srv/u/config/"));
-    env.set("XDG_DATA_HOME", QStringLiteral("/srv/u/data"));
-    env.set("XDG_RUNTIME_DIR", QStringLiteral("/run/user/1000"));
+    env["XDG_CONFIG_HOME"] = "/srv/u/config/";
+    env["XDG_DATA_HOME"] = "/srv/u/data";
+    env["XDG_RUNTIME_DIR"] = "/run/user/1000";
 
-    EXPECT_EQ(xdg::configHome(), QStringLiteral("/srv/u/config"));
-    EXPECT_EQ(xdg::dataHome(), QStringLiteral("/srv/u/data"));
-    EXPECT_EQ(xdg::runtimeDir(), QStringLiteral("/run/user/1000"));
-    EXPECT_EQ(Library::defaultPath(), QStringLiteral("/srv/u/data/soramado/library.sqlite3"));
-    EXPECT_EQ(Subscriptions::defaultPath(), QStringLiteral("/srv/u/config/soramado/subscriptions.txt"));
+    EXPECT_EQ(xdg::configHome(env), QStringLiteral("/srv/u/config"));
+    EXPECT_EQ(xdg::dataHome(env), QStringLiteral("/srv/u/data"));
+    EXPECT_EQ(xdg::runtimeDir(env), QStringLiteral("/run/user/1000"));
+    EXPECT_EQ(Library::defaultPath(xdg::dataHome(env)), QStringLiteral("/srv/u/data/soramado/library.sqlite3"));
+    EXPECT_EQ(Subscriptions::defaultPath(xdg::configHome(env)),
+              QStringLiteral("/srv/u/config/soramado/subscriptions.txt"));
 }
 
 struct MusicCase {
@@ -97,13 +70,13 @@ class MusicDir : public XdgPathsTest, public ::testing::WithParamInterface<Music
 TEST_P(MusicDir, ComesFromUserDirsOrDefaultsToMusicInHome) {
     const QString configHome = dir.filePath(QStringLiteral("config"));
     ASSERT_TRUE(QDir().mkpath(configHome));
-    env.set("XDG_CONFIG_HOME", configHome);
+    env["XDG_CONFIG_HOME"] = configHome.toStdString();
     if (GetParam().userDirs != nullptr) writeBytes(configHome + QStringLiteral("/user-dirs.dirs"), GetParam().userDirs);
 
     const QString expected = QString::fromUtf8(GetParam().underHome);
-    EXPECT_EQ(xdg::musicDir(), expected.isEmpty()          ? home
-                               : expected.startsWith(u'/') ? expected
-                                                           : home + u'/' + expected);
+    EXPECT_EQ(xdg::musicDir(env), expected.isEmpty()          ? home
+                                  : expected.startsWith(u'/') ? expected
+                                                              : home + u'/' + expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,304 @@
+// The settings in force: command-line option, then environment, then the settings file, then
+// the built-in default; settings files that cannot be used; `config set` rewriting one line.
+
+#include "common/AppError.h"
+#include "startup/Settings.h"
+
+#include "QtPrinters.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+
+namespace soramado {
+namespace {
+
+using test::fileBytes;
+using test::writeBytes;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("home/.config/soramado"))));
+        home = dir.filePath(QStringLiteral("home"));
+    }
+    QString file() const { return home + QStringLiteral("/.config/soramado/soramado.conf"); }
+    SettingsSources sources(const Environment& extra = {}) const {
+        SettingsSources s;
+        s.environment = extra;
+        s.environment["HOME"] = home.toStdString();
+        s.filePath = file();
+        s.builtInApiBaseUrl = "https://builtin.example:8443/";
+        return s;
+    }
+    QStringList others() const {
+        QStringList names =
+            QDir(QFileInfo(file()).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("soramado.conf"));
+        return names;
+    }
+    QTemporaryDir dir;
+    QString home;
+};
+
+TEST_F(SettingsTest, TheFileItsPlaceAndTheDefaults) {
+    EXPECT_EQ(settingsFilePath({{"HOME", "/home/u"}}), QStringLiteral("/home/u/.config/soramado/soramado.conf"));
+    EXPECT_EQ(settingsFilePath({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}}),
+              QStringLiteral("/cfg/soramado/soramado.conf"));
+
+    const Settings settings = loadSettings(sources());
+    EXPECT_EQ(settings.apiBaseUrl(), "https://builtin.example:8443");
+    EXPECT_EQ(settings.caFile(), QString());
+    EXPECT_EQ(settings.musicFolder(), home + QStringLiteral("/Music/soramado"));
+    EXPECT_EQ(settings.jobs(), 2);
+    EXPECT_EQ(settings.ffmpegFolder(), QString());
+    for (const SettingName& name : settingNames())
+        EXPECT_EQ(describeSource(settings, name.key), QStringLiteral("default")) << name.name;
+}
+
+// One key given at some levels: the value in force and where it came from. <file> and <home>
+// stand for the test's settings file and home folder.
+struct PrecedenceCase {
+    const char* name;
+    SettingKey key;
+    const char* fileText;  // nullptr: no settings file
+    Environment environment;
+    std::optional<QString> option;
+    const char* value;
+    const char* source;
+};
+
+void PrintTo(const PrecedenceCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsPrecedence : public SettingsTest, public ::testing::WithParamInterface<PrecedenceCase> {};
+
+TEST_P(SettingsPrecedence, OptionThenEnvironmentThenFileThenDefault) {
+    const PrecedenceCase& c = GetParam();
+    if (c.fileText != nullptr) writeBytes(file(), c.fileText);
+    SettingsSources s = sources(c.environment);
+    if (c.option) s.options[c.key] = *c.option;
+
+    const Settings settings = loadSettings(s);
+
+    const auto expand = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("<file>"), file())
+            .replace(QStringLiteral("<home>"), home);
+    };
+    EXPECT_EQ(settings.at(c.key).value, expand(c.value));
+    EXPECT_EQ(describeSource(settings, c.key), expand(c.source));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SettingsPrecedence,
+    ::testing::Values(
+        PrecedenceCase{
+            "DefaultAlone", SettingKey::ApiBaseUrl, nullptr, {}, {}, "https://builtin.example:8443", "default"},
+        PrecedenceCase{"FileOverDefault",
+                       SettingKey::ApiBaseUrl,
+                       "# where the feeds come from\n[General]\napi-base-url = https://file.example/\n",
+                       {},
+                       {},
+                       "https://file.example",
+                       "file <file> line 3"},
+        PrecedenceCase{"EnvironmentOverFile",
+                       SettingKey::ApiBaseUrl,
+                       "api-base-url=https://file.example\n",
+                       {{"SORAMADO_API_BASE_URL", "https://env.example:8443"}},
+                       {},
+                       "https://env.example:8443",
+                       "environment SORAMADO_API_BASE_URL"},
+        PrecedenceCase{"OptionOverEnvironmentAndFile",
+                       SettingKey::ApiBaseUrl,
+                       "api-base-url=https://file.example\n",
+                       {{"SORAMADO_API_BASE_URL", "https://env.example"}},
+                       QStringLiteral("https://option.example"),
+                       "https://option.example",
+                       "option --api-base-url"},
+        PrecedenceCase{"EmptyEnvironmentCountsAsUnset",
+                       SettingKey::ApiBaseUrl,
+                       "api-base-url=https://file.example\n",
+                       {{"SORAMADO_API_BASE_URL", ""}},
+                       {},
+                       "https://file.example",
+                       "file <file> line 1"},
+        PrecedenceCase{"EmptyFileValueCountsAsUnset", SettingKey::Jobs, "jobs =\n", {}, {}, "2", "default"},
+        PrecedenceCase{"JobsFromFile", SettingKey::Jobs, "jobs = 4\n", {}, {}, "4", "file <file> line 1"},
+        PrecedenceCase{"JobsFromEnvironment",
+                       SettingKey::Jobs,
+                       "jobs = 4\n",
+                       {{"SORAMADO_JOBS", "16"}},
+                       {},
+                       "16",
+                       "environment SORAMADO_JOBS"},
+        PrecedenceCase{"QuotedValueAsQSettingsWritesIt",
+                       SettingKey::MusicFolder,
+                       "[General]\nmusic-folder=\"/srv/My \\\"Radio\\\"\"\n",
+                       {},
+                       {},
+                       "/srv/My \"Radio\"",
+                       "file <file> line 2"},
+        PrecedenceCase{"TildeIsHome",
+                       SettingKey::MusicFolder,
+                       "music-folder = ~/Radio/\n",
+                       {},
+                       {},
+                       "<home>/Radio",
+                       "file <file> line 1"},
+        PrecedenceCase{"CaFileFromEnvironment",
+                       SettingKey::CaFile,
+                       "ca-file = /etc/a.pem\n",
+                       {{"SORAMADO_CA_FILE", "/etc/b.pem"}},
+                       {},
+                       "/etc/b.pem",
+                       "environment SORAMADO_CA_FILE"},
+        PrecedenceCase{"FfmpegFolderFromCrLfFile",
+                       SettingKey::FfmpegFolder,
+                       "jobs = 3\r\nffmpeg-folder = /opt/ff\r\n",
+                       {},
+                       {},
+                       "/opt/ff",
+                       "file <file> line 2"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// Settings that cannot be used: the message, word for word, and nothing else is read.
+struct BadSettingsCase {
+    const char* name;
+    const char* fileText;  // nullptr: the file is made by `make`
+    Environment environment;
+    const char* message;  // <file> stands for the settings file
+};
+
+void PrintTo(const BadSettingsCase& c, std::ostream* out) { *out << c.name; }
+
+class BadSettings : public SettingsTest, public ::testing::WithParamInterface<BadSettingsCase> {};
+
+TEST_P(BadSettings, AreRefusedNamingFileLineAndKey) {
+    const BadSettingsCase& c = GetParam();
+    const QByteArray path = QFile::encodeName(file());
+    const std::string name = c.name;
+    if (c.fileText != nullptr) {
+        writeBytes(file(), c.fileText);
+    } else if (name == "Fifo") {
+        ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    } else if (name == "DevZero") {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file()));
+    } else if (name == "Folder") {
+        ASSERT_TRUE(QDir().mkdir(file()));
+    } else if (name == "OverOneMebibyte") {
+        writeBytes(file(), QByteArray(1024 * 1024, '#') + '\n');
+    }
+    try {
+        loadSettings(sources(c.environment));
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::SettingsError);
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.message).replace(QStringLiteral("<file>"), file()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSettings,
+    ::testing::Values(
+        BadSettingsCase{"UnknownKey",
+                        "jobs = 2\ncolour = blue\n",
+                        {},
+                        "<file> line 2: unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, "
+                        "jobs, ffmpeg-folder"},
+        BadSettingsCase{
+            "JobsOutOfRange", "[General]\njobs=0\n", {}, "<file> line 2: jobs: \"0\" is not a number from 1 to 16"},
+        BadSettingsCase{"PlainHttpAddress",
+                        "api-base-url = http://api.example.jp\n",
+                        {},
+                        "<file> line 1: api-base-url: \"http://api.example.jp\" is not an https://HOST[:PORT] "
+                        "address"},
+        BadSettingsCase{"RelativeFolder",
+                        "; comment\nmusic-folder = Music\n",
+                        {},
+                        "<file> line 2: music-folder: \"Music\" is not an absolute path (or one under ~/)"},
+        BadSettingsCase{"NotKeyEqualsValue", "jobs 2\n", {}, "<file> line 1: \"jobs 2\" is not KEY = VALUE"},
+        BadSettingsCase{"OtherSection",
+                        "[Window]\njobs = 2\n",
+                        {},
+                        "<file> line 1: unknown section [Window]; the settings need no section (or [General])"},
+        BadSettingsCase{"KeyGivenTwice",
+                        "jobs = 2\n\njobs = 3\n",
+                        {},
+                        "<file> line 3: jobs: given again (first on line 1); keep one"},
+        BadSettingsCase{"NotUtf8", "jobs = 2\n# caf\xE9\n", {}, "<file> line 2: not UTF-8; save it as UTF-8"},
+        BadSettingsCase{"Fifo", nullptr, {}, "<file> is a FIFO, not a file; it was not read"},
+        BadSettingsCase{"DevZero", nullptr, {}, "<file> is a device, not a file; it was not read"},
+        BadSettingsCase{"Folder", nullptr, {}, "<file> is a folder, not a file; it was not read"},
+        BadSettingsCase{"OverOneMebibyte", nullptr, {}, "<file> is larger than 1 MiB; it was not read"},
+        BadSettingsCase{"BadEnvironmentValue",
+                        "jobs = 2\n",
+                        {{"SORAMADO_JOBS", "many"}},
+                        "environment variable SORAMADO_JOBS (jobs): \"many\" is not a number from 1 to 16"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(SettingsTest, SetReplacesTheKeysLineAndKeepsEverythingElse) {
+    const QByteArray before = "# my settings\r[General]\rjobs = 2\r; the end\r";
+    writeBytes(file(), before);
+
+    writeSetting(file(), QStringLiteral("jobs"), QStringLiteral("3"), home);
+    writeSetting(file(), QStringLiteral("api-base-url"), QStringLiteral("https://api.example.jp"), home);
+    writeSetting(file(), QStringLiteral("music-folder"), QStringLiteral("/srv/my radio"), home);
+    writeSetting(file(), QStringLiteral("ca-file"), QString(), home);
+
+    EXPECT_EQ(fileBytes(file()), QByteArray("# my settings\r[General]\rjobs = 3\r; the end\r"
+                                            "api-base-url = https://api.example.jp\r"
+                                            "music-folder = /srv/my radio\r"
+                                            "ca-file = \"\"\r"));
+    EXPECT_EQ(others(), QStringList());
+    const Settings settings = loadSettings(sources());
+    EXPECT_EQ(settings.jobs(), 3);
+    EXPECT_EQ(settings.musicFolder(), QStringLiteral("/srv/my radio"));
+    EXPECT_EQ(settings.caFile(), QString());
+}
+
+TEST_F(SettingsTest, SetMakesAPrivateFolderAndFile) {
+    const QString nested = dir.filePath(QStringLiteral("fresh/soramado/soramado.conf"));
+    writeSetting(nested, QStringLiteral("ca-file"), QStringLiteral("~/ca.pem"), home);
+    EXPECT_EQ(fileBytes(nested), QByteArray("ca-file = ~/ca.pem\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("fresh/soramado"))).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(nested).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(SettingsTest, SetRefusesWhatCouldNotBeReadBackAndLeavesTheFile) {
+    const QByteArray before = "jobs = 2\n";
+    writeBytes(file(), before);
+    const struct {
+        const char* key;
+        const char* value;
+        const char* message;
+    } refusals[] = {
+        {"colour", "blue",
+         "unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, jobs, ffmpeg-folder"},
+        {"jobs", "17", "jobs: \"17\" is not a number from 1 to 16"},
+        {"api-base-url", "ftp://x", "api-base-url: \"ftp://x\" is not an https://HOST[:PORT] address"},
+    };
+    for (const auto& r : refusals) {
+        try {
+            writeSetting(file(), QString::fromUtf8(r.key), QString::fromUtf8(r.value), home);
+            ADD_FAILURE() << r.key << ": no error";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(r.message));
+        }
+    }
+    EXPECT_EQ(fileBytes(file()), before);
+    EXPECT_EQ(others(), QStringList());
+}
+
+}  // namespace
+}  // namespace soramado

@@ -46,8 +46,6 @@ QString sizeText(qint64 bytes) {
 
 }  // namespace
 
-QString systemErrorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
-
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes) {
     const QByteArray name = QFile::encodeName(path);
     const Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

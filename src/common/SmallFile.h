@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SystemError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,5 @@ inline constexpr qint64 kMaxSmallFileBytes = qint64{1024} * 1024;
 // at most `maxBytes` (a device such as /dev/zero never ends). Throws AppError "EFOpenError"
 // with a message that names the file and says what is wrong with it.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes = kMaxSmallFileBytes);
-
-// The system's text for an errno value; safe from any thread, unlike std::strerror.
-QString systemErrorText(int error);
 
 }  // namespace soramado

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SystemError.h"
+
 #include <QByteArray>
 #include <QString>
 

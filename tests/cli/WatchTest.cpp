@@ -1,8 +1,10 @@
 // watch and record end to end: the loopback catalogue, real ffmpeg recording the stream served
 // from 127.0.0.1, real ffprobe checking it, and the library in a temporary home.
 #include "CliFixture.h"
+#include "FakeNotificationService.h"
 #include "HolderProcess.h"
 #include "LoopbackHls.h"
+#include "PrivateBus.h"
 #include "library/WatchLock.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -247,6 +250,29 @@ TEST_F(WatchTest, AFailingEpisodeWaitsLongerEachTimeAndIsMissedWhenItLeaves) {
     EXPECT_THAT(cli({"history", "--missed"}).out, HasSubstr("missed\t"));
     // Noticed once: the next run is about what is on offer now.
     EXPECT_EQ(cli({"watch"}).code, 0);
+}
+
+TEST_F(WatchTest, MissedEpisodesAreAnnouncedToTheDesktop) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.error().toStdString();
+    FakeNotificationService service(bus.address(), {"body", "body-markup"});
+    ASSERT_TRUE(service.registered);
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode("A & <B>", "2026-12-14", "gone/stream.m3u8")}}});
+    ASSERT_EQ(cli({"watch"}).code, 4);
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {}}});
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    auto run = std::async(std::launch::async, [&] { return cli({"watch"}); });
+    // The service answers on this thread.
+    const bool ended = QTest::qWaitFor([&] { return run.wait_for(0s) == std::future_status::ready; }, 60000);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.get().code, 4);
+    ASSERT_EQ(service.notifyCalls.size(), 1);
+    const QVariantList args = service.notifyCalls.first().arguments();
+    ASSERT_EQ(args.size(), 8);
+    EXPECT_EQ(args[3].toString(), "An episode was missed");
+    EXPECT_EQ(args[4].toString(), "ラジオ英会話 / A &amp; &lt;B&gt;");
 }
 
 TEST_F(WatchTest, ARunWhoseEveryStreamFailsAlikeCountsNoTry) {

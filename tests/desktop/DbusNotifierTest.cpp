@@ -1,4 +1,5 @@
 // Announcing a recording's end over D-Bus, to a fake notification service on a private bus.
+#include "FakeNotificationService.h"
 #include "PrivateBus.h"
 #include "desktop/DbusNotifier.h"
 
@@ -22,44 +23,6 @@ using namespace soramado::test;
 namespace {
 
 constexpr int kReplyLimitMs = 10000;
-
-// Answers as a notification server does, with the capabilities it is given, and keeps every
-// Notify call it gets.
-class FakeNotificationService : public QDBusVirtualObject {
-public:
-    FakeNotificationService(const QString& address, QStringList capabilities)
-        : capabilities_(std::move(capabilities)),
-          bus_(QDBusConnection::connectToBus(address, QStringLiteral("fake-notification-service"))) {
-        registered = bus_.isConnected() && bus_.registerService(QStringLiteral("org.freedesktop.Notifications")) &&
-                     bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), this);
-    }
-    ~FakeNotificationService() override {
-        bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        QDBusConnection::disconnectFromBus(bus_.name());
-    }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() != QStringLiteral("org.freedesktop.Notifications")) return false;
-        if (message.member() == QStringLiteral("GetCapabilities")) {
-            connection.send(message.createReply(QVariant(capabilities_)));
-            return true;
-        }
-        if (message.member() == QStringLiteral("Notify")) {
-            notifyCalls.append(message);
-            connection.send(message.createReply(QVariant(uint(notifyCalls.size()))));
-            return true;
-        }
-        return false;
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-    bool registered = false;
-    QList<QDBusMessage> notifyCalls;
-
-private:
-    QStringList capabilities_;
-    QDBusConnection bus_;
-};
 
 struct NoticeCase {
     const char* name;

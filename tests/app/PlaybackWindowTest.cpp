@@ -3,6 +3,7 @@
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "LoopbackHls.h"
+#include "OtherSchemeAddresses.h"
 #include "ProcessTable.h"
 #include "StubVlcDirectory.h"
 #include "WindowFixture.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 using namespace soramado;
 using namespace soramado::test;
@@ -384,6 +386,18 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeAddress{"TcpListen", "RadioButton2", "tcp://0.0.0.0:9000?listen=1"},
                       UnsafeAddress{"TcpListen", "RadioButton3", "tcp://0.0.0.0:9000?listen=1"}));
 
+// Every scheme but http and https in lower case, in each mode: VLC, ffplay, record.
+std::vector<UnsafeAddress> otherSchemesInEveryMode() {
+    std::vector<UnsafeAddress> cases;
+    for (const auto& address : test::kOtherSchemeAddresses)
+        for (const char* mode : {"RadioButton1", "RadioButton2", "RadioButton3"})
+            cases.push_back({address.name, mode, QString::fromUtf8(address.url)});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherSchemes, PlaybackWindowUnsafeAddress, ::testing::ValuesIn(otherSchemesInEveryMode()),
+                         [](const auto& tested) { return std::string(tested.param.label) + "In" + tested.param.mode; });
+
 TEST_F(PlaybackWindow, EmptyAddressAfterAPlayingStreamLeavesItToStop) {
     StubVlcDirectory stub(StubVlcDirectory::Library::Whole, true);
     vlcDir = stub.path();
@@ -418,6 +432,38 @@ TEST_F(PlaybackWindow, FailedRecordingIsReportedAndTheEarlierFileKept) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "an earlier recording");
     EXPECT_EQ(QDir(work.path()).entryList({"*.m4a"}), QStringList{"T.m4a"});
+}
+
+// A recording ffmpeg ran but that was not kept is announced as failed, with the file it was
+// meant for and the reason: segments lost on the way (real ffmpeg), no audio at all (a stand-in
+// that ends well and writes nothing).
+TEST_F(PlaybackWindow, ARecordingNotKeptIsAnnouncedAsFailedWithTheFileAndTheReason) {
+    RecordingEnds announced;
+    notifier = &announced;
+    LoopbackHls stream(8, 2);
+    stream.removeSegmentsFrom(2);
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    showWithEpisodes({{"T", "T", stream.playlistUrl(), 8}}, 8);
+    WorkingDirectory cwd(work.path());
+    control<QRadioButton>("RadioButton3")->click();
+
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitUntilRecordingEnds();
+    ASSERT_EQ(announced.ends.size(), 1u);
+    EXPECT_FALSE(announced.ends[0].recorded);
+    EXPECT_EQ(announced.ends[0].file, work.path() + "/T.m4a");
+    EXPECT_TRUE(announced.ends[0].reason.startsWith("ffmpeg lost part of the stream: "))
+        << announced.ends[0].reason.toStdString();
+
+    ASSERT_TRUE(QFile::remove(ffmpegDir.filePath("ffmpeg")));
+    installFfmpegStandIn("#!/bin/sh\nexit 0\n");
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitUntilRecordingEnds();
+    ASSERT_EQ(announced.ends.size(), 2u);
+    EXPECT_FALSE(announced.ends[1].recorded);
+    EXPECT_EQ(announced.ends[1].file, work.path() + "/T.m4a");
+    EXPECT_EQ(announced.ends[1].reason, "the file holds no audio");
+    EXPECT_TRUE(QDir(work.path()).entryList({"*.m4a"}).isEmpty());
 }
 
 // The desktop hears of each recording's end: the file when ffmpeg has finished, the title and

@@ -51,13 +51,15 @@ for file in usr/share/applications/soramado.desktop usr/share/icons/hicolor/scal
   usr/share/doc/soramado/copyright usr/share/doc/soramado/changelog.gz \
   usr/share/man/man1/soramado.1.gz usr/share/man/man1/soramado-demo.1.gz \
   usr/share/man/man1/soramado-demo-catalogue.1.gz usr/share/man/man1/soramado-cli.1.gz \
-  usr/lib/systemd/user/soramado-watch.service usr/lib/systemd/user/soramado-watch.timer; do
+  usr/lib/systemd/user/soramado-watch.service usr/lib/systemd/user/soramado-watch.timer \
+  usr/share/doc/soramado/soramado.conf.example usr/share/bash-completion/completions/soramado-cli \
+  usr/share/zsh/vendor-completions/_soramado-cli; do
   [[ -f $root/$file ]] || fail "$file is missing"
 done
-# Only the programs, the demo, the desktop files, the documentation, the manual pages and the
-# watch units: no headers, static libraries or tests.
+# Only the programs, the demo, the desktop files, the documentation, the manual pages, the
+# shell completions and the watch units: no headers, static libraries or tests.
 unexpected=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' |
-  grep -Ev '^\./usr/(bin/soramado(-cli|-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/(scalable/apps/soramado\.svg|[0-9]+x[0-9]+/apps/soramado\.png)|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt|doc/soramado/(copyright|changelog\.gz)|man/man1/soramado(-cli|-demo(-catalogue)?)?\.1\.gz)|lib/systemd/user/soramado-watch\.(service|timer))$' || true)
+  grep -Ev '^\./usr/(bin/soramado(-cli|-demo(-catalogue)?)?|share/(applications/soramado\.desktop|icons/hicolor/(scalable/apps/soramado\.svg|[0-9]+x[0-9]+/apps/soramado\.png)|metainfo/io\.github\.soramado\.metainfo\.xml|soramado/demo/keys\.txt|doc/soramado/(copyright|changelog\.gz|soramado\.conf\.example)|bash-completion/completions/soramado-cli|zsh/vendor-completions/_soramado-cli|man/man1/soramado(-cli|-demo(-catalogue)?)?\.1\.gz)|lib/systemd/user/soramado-watch\.(service|timer))$' || true)
 [[ -z $unexpected ]] || fail "unexpected files in the package: $unexpected"
 
 # A PNG of each size the icon theme looks up, really of that size.

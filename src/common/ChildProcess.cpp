@@ -218,7 +218,8 @@ bool moveTo(int fd, int target) {
     for (std::size_t i = 0; i < setup.keepOpenCount; ++i)
         if (::fcntl(setup.keepOpen[i], F_SETFD, 0) != 0) failInChild(setup, errno);
     if (setup.workDir != nullptr && ::chdir(setup.workDir) != 0) failInChild(setup, errno);
-    ::sigprocmask(SIG_SETMASK, &setup.noSignals, nullptr);
+    // The forked child has one thread, so the process-wide mask is this thread's alone.
+    ::sigprocmask(SIG_SETMASK, &setup.noSignals, nullptr);  // NOLINT(concurrency-mt-unsafe)
     // glibc's execvp searches PATH on the stack, without taking a lock; and the forked child
     // has one thread, whatever the parent runs.
     ::execvp(setup.argv[0], setup.argv);  // NOLINT(concurrency-mt-unsafe)

@@ -49,9 +49,14 @@ bool hasDisplay() {
 // without it, libdbus would start a bus of its own through X11 ("autolaunch") and leave it
 // running after the window has gone. The per-user bus is taken when there is one; otherwise
 // an address that can never exist (/dev/null is no directory) turns the bus off.
+QString sessionBusAddress() {
+    return soramado::sessionBusAddress(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                       qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
 void keepToTheSessionBusThatIs() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
-    QString address = soramado::sessionBusAddress();
+    QString address = sessionBusAddress();
     if (address.isEmpty()) address = QStringLiteral("unix:path=/dev/null/soramado-no-session-bus");
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
 }
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-    soramado::DbusNotifier notifier(soramado::sessionBusAddress());
+    soramado::DbusNotifier notifier(sessionBusAddress());
     environment.notifier = &notifier;
     soramado::TerminationSignals termination;
 

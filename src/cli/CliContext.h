@@ -35,6 +35,8 @@ struct CliSettings {
     // `config` has nothing to show.
     std::optional<Settings> resolved;
     QString home;  // what "~/" stands for in `config set`
+    // The desktop session's bus, told of missed episodes; empty: nobody is told.
+    QString sessionBus;
     // For tests only (SORAMADO_TEST_NOW, an ISO 8601 time): the time the library stamps and
     // the retry pauses are measured against, so that a simulated week needs no real one.
     // Invalid: the system clock.

@@ -1,5 +1,6 @@
 #include "catalogue/ApiEndpoints.h"
 #include "cli/CliContext.h"
+#include "desktop/DbusNotifier.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "startup/Startup.h"
@@ -39,6 +40,8 @@ CliSettings CliSettings::load(const Environment& environment, const std::map<Set
     settings.musicDir = resolved.musicFolder();
     settings.jobs = resolved.jobs();
     settings.home = xdg::homeDir(environment);
+    settings.sessionBus = sessionBusAddress(environmentValue(environment, "DBUS_SESSION_BUS_ADDRESS"),
+                                            environmentValue(environment, "XDG_RUNTIME_DIR"));
     settings.resolved = std::move(resolved);
     if (const QString now = environmentValue(environment, "SORAMADO_TEST_NOW"); !now.isEmpty())
         settings.fixedNow = QDateTime::fromString(now, Qt::ISODate);

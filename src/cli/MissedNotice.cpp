@@ -1,7 +1,5 @@
 #include "cli/MissedNotice.h"
 
-#include "desktop/DbusNotifier.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QVariantMap>
@@ -35,11 +33,10 @@ void announceOn(QDBusConnection& bus, const QStringList& episodes, int timeoutMs
 
 }  // namespace
 
-void announceMissed(const QStringList& episodes, std::chrono::milliseconds limit) {
-    const QString address = sessionBusAddress();
-    if (episodes.isEmpty() || address.isEmpty()) return;
+void announceMissed(const QString& busAddress, const QStringList& episodes, std::chrono::milliseconds limit) {
+    if (episodes.isEmpty() || busAddress.isEmpty()) return;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, kConnection);
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, kConnection);
         if (bus.isConnected()) announceOn(bus, episodes, static_cast<int>(limit.count()));
     }
     QDBusConnection::disconnectFromBus(kConnection);

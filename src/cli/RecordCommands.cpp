@@ -200,7 +200,7 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
                     << flat(missedLine(*hold.library, entry)).toStdString() << '\n';
         missed << entry.info.seriesTitle + QStringLiteral(" / ") + entry.info.episodeTitle;
     }
-    announceMissed(missed);
+    announceMissed(context.settings.sessionBus, missed);
     problems.recordingFailed = !plan.missed.empty();
     if (plan.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
     const RunSummary summary = recordAll(context, *hold.library, plan.wanted, into, RecordingRunner::Existing::Numbered,

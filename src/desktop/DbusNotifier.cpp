@@ -62,10 +62,8 @@ void DbusNotifier::notify(const RecordingEnd& end, bool bodyMarkup) {
     QDBusConnection(connectionName_).call(call, QDBus::NoBlock);
 }
 
-QString sessionBusAddress() {
-    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty()) return address;
-    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+QString sessionBusAddress(const QString& busVariable, const QString& runtimeDir) {
+    if (!busVariable.isEmpty()) return busVariable;
     if (runtimeDir.isEmpty()) return {};
     const QString socket = QDir(runtimeDir).filePath(QStringLiteral("bus"));
     return isSocket(socket) ? QStringLiteral("unix:path=") + socket : QString();

@@ -261,11 +261,11 @@ TEST_F(WatchTest, MissedEpisodesAreAnnouncedToTheDesktop) {
     ASSERT_EQ(cli({"watch"}).code, 4);
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {}}});
 
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    auto run = std::async(std::launch::async, [&] { return cli({"watch"}); });
+    cli::CliSettings onTheBus = settings();
+    onTheBus.sessionBus = bus.address();
+    auto run = std::async(std::launch::async, [&] { return cliWith(onTheBus, {"watch"}); });
     // The service answers on this thread.
     const bool ended = QTest::qWaitFor([&] { return run.wait_for(0s) == std::future_status::ready; }, 60000);
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(ended);
     EXPECT_EQ(run.get().code, 4);
     ASSERT_EQ(service.notifyCalls.size(), 1);

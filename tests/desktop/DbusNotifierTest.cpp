@@ -15,7 +15,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <optional>
 
 using namespace soramado;
 using namespace soramado::test;
@@ -110,25 +109,6 @@ TEST(DbusNotifier, WithoutABusNothingHappens) {
 
 namespace {
 
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        if (value) qputenv(name, *value);
-        else qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
 // A listening Unix socket, as a bus daemon leaves one.
 class UnixSocket {
 public:
@@ -164,22 +144,19 @@ TEST(SessionBusAddress, TheEnvironmentsBusElseTheUsersSocketNeverOneStartedOnDem
 
     struct Case {
         const char* name;
-        std::optional<QByteArray> busAddress;
-        std::optional<QByteArray> runtimeDir;
+        QString busAddress;  // empty: unset
+        QString runtimeDir;
         QString expected;
     };
     const Case cases[] = {
-        {"Given", "unix:path=/run/user/7/bus", withSocket.path().toUtf8(), "unix:path=/run/user/7/bus"},
-        {"UsersSocket", std::nullopt, withSocket.path().toUtf8(), "unix:path=" + withSocket.filePath("bus")},
-        {"EmptyAddressMeansUnset", "", withSocket.path().toUtf8(), "unix:path=" + withSocket.filePath("bus")},
-        {"NotASocket", std::nullopt, withFile.path().toUtf8(), ""},
-        {"NoSocket", std::nullopt, empty.path().toUtf8(), ""},
-        {"NoRuntimeDir", std::nullopt, std::nullopt, ""},
+        {"Given", "unix:path=/run/user/7/bus", withSocket.path(), "unix:path=/run/user/7/bus"},
+        {"UsersSocket", "", withSocket.path(), "unix:path=" + withSocket.filePath("bus")},
+        {"NotASocket", "", withFile.path(), ""},
+        {"NoSocket", "", empty.path(), ""},
+        {"NoRuntimeDir", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.busAddress);
-        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeDir);
-        EXPECT_EQ(sessionBusAddress().toStdString(), c.expected.toStdString());
+        EXPECT_EQ(sessionBusAddress(c.busAddress, c.runtimeDir).toStdString(), c.expected.toStdString());
     }
 }

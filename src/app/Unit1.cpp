@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ClassicPalette.h"
+#include "app/FeedFailureMessage.h"
 #include "app/HandlerGuard.h"
 #include "app/ListFrame.h"
 #include "app/ScreenReaderSupport.h"
@@ -244,7 +245,7 @@ std::optional<FeedText> TForm1::fetchFeed(const std::string& url) {
     try {
         return IdHTTP1->FetchFeedText(url);
     } catch (const FeedRequestError& failure) {
-        env_.messages->showMessage(QString::fromStdString(failure.kindName()));
+        env_.messages->showMessage(feedFailureMessage(failure, env_));
         return std::nullopt;
     }
 }

@@ -10,6 +10,8 @@ namespace soramado {
 SystemEnvironment systemEnvironment(const Environment& environment, const Settings& settings) {
     SystemEnvironment system;
     system.apiBaseUrl = settings.apiBaseUrl();
+    system.apiBaseUrlIsBuiltIn = settings.at(SettingKey::ApiBaseUrl).source == SettingSource::Default;
+    system.settingsFile = settings.filePath;
     system.feedSettings.extraCaFile = QFile::encodeName(settings.caFile()).toStdString();
     system.configuredFfmpegDir = settings.ffmpegFolder();
     const auto forcedVlc = environment.find("SORAMADO_VLC_DIR");

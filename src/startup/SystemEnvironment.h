@@ -23,6 +23,10 @@ struct SystemEnvironment {
     QString configuredFfmpegDir;
     // Scheme and host of the radio web API.
     std::string apiBaseUrl;
+    // Set when no address was given anywhere and apiBaseUrl is the one built in: a fetch that
+    // cannot reach it then says where an address is set, the settings file at settingsFile.
+    bool apiBaseUrlIsBuiltIn = false;
+    QString settingsFile;
     // Extra trusted roots and time limits of the feed requests.
     FeedClientSettings feedSettings;
     // VLC's library directory, empty when VLC is absent.

@@ -2,6 +2,8 @@
 #include "CatalogueServer.h"
 #include "ListClicks.h"
 #include "WindowFixture.h"
+#include "app/FeedFailureMessage.h"
+#include "feed/FeedRequestError.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -158,4 +160,48 @@ TEST_F(OfflineWindow, RefusedConnectionShowsTheErrorNameOnly) {
     EXPECT_TRUE(messages.errors.isEmpty());
     EXPECT_FALSE(state.CornersLoaded);
     EXPECT_EQ(control<QLabel>("Label8")->text(), "");
+}
+
+TEST_F(OfflineWindow, WithNoAddressSetAnywhereTheMessageSaysWhereToSetOne) {
+    apiBaseUrl = "https://127.0.0.1:1";
+    apiBaseUrlIsBuiltIn = true;
+    makeWindow();
+    control<QPushButton>("Filter")->click();
+    EXPECT_EQ(messages.messages, QStringList{"No API address is set, and the built-in one, https://127.0.0.1:1, cannot "
+                                             "be reached.\n\n"
+                                             "Set the broadcaster's address in /home/user/.config/soramado/soramado.conf:\n"
+                                             "    api-base-url = https://HOST\n"
+                                             "or with the command\n"
+                                             "    soramado-cli config set api-base-url https://HOST\n"
+                                             "and search again.\n\n"
+                                             "(EIdSocketError)"});
+    EXPECT_FALSE(state.CornersLoaded);
+}
+
+TEST(FeedFailureMessage, OnlyAnUnreachableBuiltInAddressGetsMoreThanTheName) {
+    struct Case {
+        ErrorKind kind;
+        bool builtIn;
+        bool explained;
+    };
+    const Case cases[] = {
+        {ErrorKind::IdSocketError, true, true},       {ErrorKind::IdConnectTimeout, true, true},
+        {ErrorKind::IdSocketError, false, false},     {ErrorKind::IdConnectTimeout, false, false},
+        {ErrorKind::IdOSSLConnectError, true, false}, {ErrorKind::IdReadTimeout, true, false},
+    };
+    for (const Case& c : cases) {
+        SystemEnvironment system;
+        system.apiBaseUrl = "https://127.0.0.1:8443";
+        system.apiBaseUrlIsBuiltIn = c.builtIn;
+        const FeedRequestError failure(c.kind, QStringLiteral("detail"));
+        const QString shown = feedFailureMessage(failure, system);
+        const QString name = QString::fromStdString(failure.kindName());
+        SCOPED_TRACE(name.toStdString());
+        if (c.explained) {
+            EXPECT_TRUE(shown.startsWith("No API address is set")) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith("(" + name + ")"));
+        } else {
+            EXPECT_EQ(shown, name);
+        }
+    }
 }

@@ -31,6 +31,7 @@ protected:
     AppState state;
     std::string vlcDir = "/nonexistent-vlc";
     std::string apiBaseUrl = "https://127.0.0.1:9";
+    bool apiBaseUrlIsBuiltIn = false;
     std::string caFile;
     int quitRequests = 0;
     RecordingNotifier* notifier = nullptr;
@@ -62,6 +63,8 @@ protected:
         env.workDir = work.path();
         env.defaultFfmpegDir = ffmpegDir.path();
         env.apiBaseUrl = apiBaseUrl;
+        env.apiBaseUrlIsBuiltIn = apiBaseUrlIsBuiltIn;
+        env.settingsFile = QStringLiteral("/home/user/.config/soramado/soramado.conf");
         env.feedSettings.extraCaFile = caFile;
         env.vlcInstallDir = [this] { return vlcDir; };
         env.requestQuit = [this] { ++quitRequests; };

@@ -3,6 +3,8 @@
 #include "catalogue/IsoDateTime.h"
 #include "common/AppError.h"
 
+#include <QRegularExpression>
+
 #include <cstdlib>
 #include <limits>
 
@@ -39,6 +41,14 @@ int32_t EpisodeDuration(const QString& aaContentsId) {
     if (seconds > std::numeric_limits<int32_t>::max())
         throw AppError(ErrorKind::RangeError, QStringLiteral("Episode duration out of range: %1").arg(aaContentsId));
     return static_cast<int32_t>(seconds);
+}
+
+QString airDayOf(const QString& aaContentsId) {
+    if (aaContentsId.isEmpty()) return {};
+    static const QRegularExpression day(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})T"));
+    const auto match = day.match(EpisodeStartText(aaContentsId));
+    if (!match.hasMatch()) return {};
+    return match.captured(1) + u'-' + match.captured(2) + u'-' + match.captured(3);
 }
 
 }  // namespace soramado

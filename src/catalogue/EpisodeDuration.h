@@ -18,4 +18,8 @@ int32_t EpisodeDuration(const QString& aaContentsId);
 // The start time as EpisodeDuration cuts it from the id, unread.
 QString EpisodeStartText(const QString& aaContentsId);
 
+// The broadcast's day, YYYY-MM-DD, as the start time gives it in the broadcaster's own offset;
+// empty when the id holds no start time.
+QString airDayOf(const QString& aaContentsId);
+
 }  // namespace soramado

@@ -8,7 +8,6 @@
 #include "cli/FailureText.h"
 #include "common/AppError.h"
 
-#include <QRegularExpression>
 
 namespace soramado::cli {
 
@@ -71,14 +70,6 @@ QString formatDuration(int seconds) {
         .arg(s / 3600)
         .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString airDayOf(const QString& aaContentsId) {
-    if (aaContentsId.isEmpty()) return {};
-    static const QRegularExpression day(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})T"));
-    const auto match = day.match(EpisodeStartText(aaContentsId));
-    if (!match.hasMatch()) return {};
-    return match.captured(1) + u'-' + match.captured(2) + u'-' + match.captured(3);
 }
 
 }  // namespace soramado::cli

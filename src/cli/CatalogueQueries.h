@@ -45,7 +45,4 @@ std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const Series
 // "h:mm:ss".
 QString formatDuration(int seconds);
 
-// The YYYY-MM-DD at the start of an episode's start time, in the broadcaster's own offset.
-QString airDayOf(const QString& aaContentsId);
-
 }  // namespace soramado::cli

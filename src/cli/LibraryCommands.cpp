@@ -1,3 +1,4 @@
+#include "catalogue/EpisodeDuration.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CliOutput.h"
 #include "cli/Commands.h"

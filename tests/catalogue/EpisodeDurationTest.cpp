@@ -103,3 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace soramado
+
+namespace soramado {
+namespace {
+
+TEST(AirDay, TheStartTimesOwnDate) {
+    struct Case {
+        const char* id;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"[radio]vod;T;r1;2026-12-14T06:00:00+09:00_2026-12-14T06:15:00+09:00", "2026-12-14"},
+        // Late in the evening in Japan is already the next day in UTC: the broadcaster's day counts.
+        {"x;2026-12-14T23:30:00+09:00_2026-12-15T00:30:00+09:00", "2026-12-14"},
+        {"2026-12-14T06:00:00+09:00_2026-12-14T06:15:00+09:00", "2026-12-14"},
+        {"no times here", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(airDayOf(QString::fromUtf8(c.id)), QString::fromUtf8(c.day)) << c.id;
+}
+
+}  // namespace
+}  // namespace soramado

@@ -157,13 +157,10 @@ TEST(ProgressBoardTest, ColumnsCountWideCharactersTwice) {
     EXPECT_EQ(watchSummary(2, 1, 0, 3), "watch: 2 recorded, 1 failed, 0 skipped, 3 missed");
 }
 
-TEST(CatalogueQueriesTest, DurationsAndAirDays) {
+TEST(CatalogueQueriesTest, Durations) {
     EXPECT_EQ(formatDuration(0), "0:00:00");
     EXPECT_EQ(formatDuration(3725), "1:02:05");
     EXPECT_EQ(formatDuration(36000), "10:00:00");
-    EXPECT_EQ(airDayOf("[radio]vod;T;r1;2026-12-14T06:00:00+09:00_2026-12-14T06:15:00+09:00"), "2026-12-14");
-    EXPECT_EQ(airDayOf("no times here"), "");
-    EXPECT_EQ(airDayOf(""), "");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "cli/FailureText.h"
 #include "common/AppError.h"
 
-
 namespace soramado::cli {
 
 void failWalk(const AppError& error, const QString& keyword, const std::string& url) {

@@ -1,8 +1,11 @@
 #include "cli/CliApp.h"
 
-#include "cli/Commands.h"
+#include "cli/ConfigCommands.h"
 #include "cli/ExitCode.h"
 #include "cli/HelpText.h"
+#include "cli/LibraryCommands.h"
+#include "cli/RecordCommands.h"
+#include "cli/SearchCommands.h"
 #include "common/AppError.h"
 #include "common/TerminalText.h"
 #include "feed/SilentTrafficLog.h"

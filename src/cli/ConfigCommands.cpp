@@ -1,5 +1,6 @@
+#include "cli/ConfigCommands.h"
+
 #include "cli/CliOutput.h"
-#include "cli/Commands.h"
 #include "common/AppError.h"
 #include "startup/Settings.h"
 

@@ -1,7 +1,8 @@
+#include "cli/LibraryCommands.h"
+
 #include "catalogue/EpisodeDuration.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CliOutput.h"
-#include "cli/Commands.h"
 #include "common/AppError.h"
 #include "common/TerminalText.h"
 #include "library/Library.h"

@@ -1,9 +1,11 @@
+#include "cli/RecordCommands.h"
+
 #include "catalogue/SeriesSearch.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CatalogueSession.h"
 #include "cli/CliOutput.h"
-#include "cli/Commands.h"
 #include "cli/EpisodeFiling.h"
+#include "cli/LibraryCommands.h"
 #include "cli/MissedNotice.h"
 #include "cli/RecordedFiles.h"
 #include "cli/RecordingRunner.h"

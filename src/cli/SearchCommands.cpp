@@ -1,7 +1,8 @@
+#include "cli/SearchCommands.h"
+
 #include "cli/CatalogueQueries.h"
 #include "cli/CatalogueSession.h"
 #include "cli/CliOutput.h"
-#include "cli/Commands.h"
 
 namespace soramado::cli {
 

@@ -167,14 +167,15 @@ TEST_F(OfflineWindow, WithNoAddressSetAnywhereTheMessageSaysWhereToSetOne) {
     apiBaseUrlIsBuiltIn = true;
     makeWindow();
     control<QPushButton>("Filter")->click();
-    EXPECT_EQ(messages.messages, QStringList{"No API address is set, and the built-in one, https://127.0.0.1:1, cannot "
-                                             "be reached.\n\n"
-                                             "Set the broadcaster's address in /home/user/.config/soramado/soramado.conf:\n"
-                                             "    api-base-url = https://HOST\n"
-                                             "or with the command\n"
-                                             "    soramado-cli config set api-base-url https://HOST\n"
-                                             "and search again.\n\n"
-                                             "(EIdSocketError)"});
+    EXPECT_EQ(messages.messages,
+              QStringList{"No API address is set, and the built-in one, https://127.0.0.1:1, cannot "
+                          "be reached.\n\n"
+                          "Set the broadcaster's address in /home/user/.config/soramado/soramado.conf:\n"
+                          "    api-base-url = https://HOST\n"
+                          "or with the command\n"
+                          "    soramado-cli config set api-base-url https://HOST\n"
+                          "and search again.\n\n"
+                          "(EIdSocketError)"});
     EXPECT_FALSE(state.CornersLoaded);
 }
 

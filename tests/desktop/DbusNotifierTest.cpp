@@ -15,7 +15,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-
 using namespace soramado;
 using namespace soramado::test;
 

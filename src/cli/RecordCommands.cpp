@@ -13,7 +13,7 @@
 #include "common/AppError.h"
 #include "common/TerminalText.h"
 #include "library/Library.h"
-#include "library/PrivateFiles.h"
+#include "common/PrivateFiles.h"
 #include "library/Subscriptions.h"
 #include "library/WatchLock.h"
 #include "playback/RecordingFolder.h"

@@ -10,6 +10,7 @@ std::string_view errorKindName(ErrorKind kind) noexcept {
     case ErrorKind::DateTimeException: return "EDateTimeException";
     case ErrorKind::EncodingError: return "EEncodingError";
     case ErrorKind::FOpenError: return "EFOpenError";
+    case ErrorKind::FCreateError: return "EFCreateError";
     case ErrorKind::StringListError: return "EStringListError";
     case ErrorKind::JsonReaderException: return "EJsonReaderException";
     case ErrorKind::RegularExpressionError: return "ERegularExpressionError";

@@ -13,6 +13,7 @@ enum class ErrorKind {
     DateTimeException,
     EncodingError,
     FOpenError,
+    FCreateError,
     StringListError,
     JsonReaderException,
     RegularExpressionError,

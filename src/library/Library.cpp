@@ -1,7 +1,7 @@
 #include "library/Library.h"
 
+#include "common/PrivateFiles.h"
 #include "library/LibrarySchema.h"
-#include "library/PrivateFiles.h"
 #include "library/SqliteStatement.h"
 
 #include <QDir>
@@ -182,7 +182,11 @@ Library::~Library() = default;
 Library Library::open(const QString& path, LibraryOptions options) {
     const QFileInfo file(path);
     const QString absolute = file.absoluteFilePath();
-    makePrivateFolder(file.absolutePath());
+    try {
+        makePrivateFolder(file.absolutePath());
+    } catch (const AppError& error) {
+        throw LibraryError(error.message());
+    }
     const bool existed = file.exists();
     if (existed && !file.isFile())
         throw LibraryError(QStringLiteral("%1 is not a file; it was left as it is.").arg(absolute));

@@ -1,8 +1,8 @@
 #include "library/Subscriptions.h"
 
 #include "common/LineFile.h"
+#include "common/PrivateFiles.h"
 #include "library/LibraryError.h"
-#include "library/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +13,12 @@ namespace {
 LineFile readKeywordFile(const QString& path) { return readLineFile(path).value_or(LineFile{}); }
 
 void writeKeywordFile(const QString& path, const LineFile& content) {
-    makePrivateFolder(QFileInfo(path).absolutePath());
-    replaceFile(path, content.toBytes());
+    try {
+        makePrivateFolder(QFileInfo(path).absolutePath());
+        replaceFile(path, content.toBytes());
+    } catch (const AppError& error) {
+        throw LibraryError(error.message());
+    }
 }
 
 }  // namespace

@@ -21,22 +21,20 @@ QString WatchLock::besideLibrary(const QString& libraryPath) {
     return QFileInfo(libraryPath).absoluteDir().filePath(QStringLiteral("watch.lock"));
 }
 
-WatchLock::WatchLock(QString path) : path_(std::move(path)) {
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0)
-        throw LibraryError(QStringLiteral("Cannot open the lock file %1: %2").arg(path_, systemErrorText(errno)));
+WatchLock::WatchLock(QString path)
+    : path_(std::move(path)),
+      fd_(::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (!fd_) throw LibraryError(QStringLiteral("Cannot open the lock file %1: %2").arg(path_, systemErrorText(errno)));
 }
 
-WatchLock::~WatchLock() {
-    // Closing the last descriptor ends the lock.
-    if (fd_ >= 0) ::close(fd_);
-}
+// Closing the last descriptor ends the lock.
+WatchLock::~WatchLock() = default;
 
 bool WatchLock::tryAcquire() {
     if (held_) return true;
     int result = 0;
     do {
-        result = ::flock(fd_, LOCK_EX | LOCK_NB);
+        result = ::flock(fd_.get(), LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno == EWOULDBLOCK) return false;
@@ -45,8 +43,9 @@ bool WatchLock::tryAcquire() {
     held_ = true;
     // Who holds it, for the message of a run that waits. Best effort: the lock is what counts.
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd_, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd_, pid.constData(), static_cast<size_t>(pid.size()), 0);
+    if (::ftruncate(fd_.get(), 0) == 0) {
+        [[maybe_unused]] const ssize_t written =
+            ::pwrite(fd_.get(), pid.constData(), static_cast<size_t>(pid.size()), 0);
     }
     return true;
 }
@@ -67,14 +66,14 @@ void WatchLock::release() {
     if (!held_) return;
     // The file stays: removing it would let a third run lock a new file while a second one
     // still waits on the old.
-    [[maybe_unused]] const int cleared = ::ftruncate(fd_, 0);
-    ::flock(fd_, LOCK_UN);
+    [[maybe_unused]] const int cleared = ::ftruncate(fd_.get(), 0);
+    ::flock(fd_.get(), LOCK_UN);
     held_ = false;
 }
 
 std::optional<qint64> WatchLock::holderPid() const {
     char buffer[32] = {};
-    const ssize_t got = ::pread(fd_, buffer, sizeof buffer - 1, 0);
+    const ssize_t got = ::pread(fd_.get(), buffer, sizeof buffer - 1, 0);
     if (got <= 0) return std::nullopt;
     bool ok = false;
     const qint64 pid = QByteArray(buffer, got).trimmed().toLongLong(&ok);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <QString>
 
 #include <chrono>
@@ -38,7 +40,7 @@ public:
 
 private:
     QString path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool held_ = false;
 };
 

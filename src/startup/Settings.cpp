@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/LineFile.h"
-#include "library/PrivateFiles.h"
+#include "common/PrivateFiles.h"
 #include "startup/XdgPaths.h"
 
 #include <QDir>

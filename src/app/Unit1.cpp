@@ -6,7 +6,6 @@
 #include "app/HandlerGuard.h"
 #include "app/ListFrame.h"
 #include "app/ScreenReaderSupport.h"
-#include "catalogue/ApiEndpoints.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/SeriesSearch.h"
 #include "common/AppError.h"
@@ -16,12 +15,13 @@
 #include "feed/FeedRequestError.h"
 #include "playback/AudioCheck.h"
 #include "playback/Countdown.h"
-#include "playback/RecordingFileName.h"
 #include "playback/RecordingThread.h"
 #include "playback/StreamUrl.h"
 #include "playback/ToolArguments.h"
 #include "playback/ToolRun.h"
 #include "playback/VlcPlayer.h"
+#include "session/CatalogueSession.h"
+#include "session/EpisodeRecording.h"
 #include "startup/Startup.h"
 #include "ui_Unit1.h"
 
@@ -153,7 +153,9 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
-    IdHTTP1 = std::make_unique<FeedClient>(*env_.trafficLog, env_.feedSettings);
+    catalogue_ = std::make_unique<CatalogueSession>(env_.apiBaseUrl, *env_.trafficLog, env_.feedSettings,
+                                                    CatalogueSession::StatusRule::AnyStatus);
+    IdHTTP1 = &catalogue_->client();
 
     wireHandlers();
 
@@ -241,9 +243,9 @@ void TForm1::DiscoverFfmpeg() {
 
 // --- Feeds --------------------------------------------------------------------------------
 
-std::optional<FeedText> TForm1::fetchFeed(const std::string& url) {
+std::optional<FeedText> TForm1::fetchFeed(const std::function<FeedText()>& fetch) {
     try {
-        return IdHTTP1->FetchFeedText(url);
+        return fetch();
     } catch (const FeedRequestError& failure) {
         env_.messages->showMessage(feedFailureMessage(failure, env_));
         return std::nullopt;
@@ -253,8 +255,9 @@ std::optional<FeedText> TForm1::fetchFeed(const std::string& url) {
 void TForm1::FilterClick() {
     if (!state_.CornersLoaded) {
         state_.CornersText = FeedText();
-        std::optional<FeedText> fetched = fetchFeed(newArrivalsUrl(env_.apiBaseUrl));
+        std::optional<FeedText> fetched = fetchFeed([this] { return catalogue_->newArrivals(); });
         if (!fetched) return;
+        // A view of the feed the session keeps: the two share its bytes.
         state_.CornersText = std::move(*fetched);
         state_.CornersLoaded = true;
     }
@@ -279,12 +282,12 @@ void TForm1::showSeriesRows(const std::vector<SeriesRow>& rows) {
 void TForm1::ListBox2DblClick() {
     const int k = selectedRow(ui->ListBox2);
     if (k < 0 || static_cast<std::size_t>(k) >= state_.SiteIds.size()) return;
-    state_.SeriesUrl = composeSeriesUrl(env_.apiBaseUrl, state_.SiteIds[k], state_.CornerSiteIds[k]);
+    state_.SeriesUrl = catalogue_->seriesUrl(state_.SiteIds[k], state_.CornerSiteIds[k]);
     Button1Click();
 }
 
 void TForm1::Button1Click() {
-    std::optional<FeedText> fetched = fetchFeed(state_.SeriesUrl);
+    std::optional<FeedText> fetched = fetchFeed([this] { return catalogue_->seriesAt(state_.SeriesUrl); });
     if (!fetched) return;
     state_.EpisodesText = std::move(*fetched);
     ui->ListBox1->clear();
@@ -345,14 +348,8 @@ void TForm1::startRecording() {
     ui->ActivityIndicator1->setAnimate(true);
     ui->ActivityIndicator1->setVisible(true);
 
-    RecordingRequest request;
-    request.ffmpegPath = state_.FfmpegPath;
-    request.ffprobePath = ffprobeBeside(state_.FfmpegPath);
-    request.streamUrl = state_.CurrentUrl;
-    request.directory = QDir::currentPath();
-    request.fileName = recordingFileName(state_.CurrentTitle);
-    request.tags = {{QStringLiteral("title"), state_.CurrentTitle}};
-    request.ioTimeout = env_.streamIoTimeout;
+    const RecordingTools tools{state_.FfmpegPath, ffprobeBeside(state_.FfmpegPath), env_.streamIoTimeout};
+    RecordingRequest request = titleRecording(tools, state_.CurrentUrl, state_.CurrentTitle, QDir::currentPath());
 
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ class TForm1;
 namespace soramado {
 
 struct AppState;
+class CatalogueSession;
 class FeedClient;
 class FeedText;
 struct SeriesRow;
@@ -67,7 +69,8 @@ private:
 
     void wireHandlers();
     void wireKeyboard();
-    std::optional<FeedText> fetchFeed(const std::string& url);
+    // What `fetch` gave, or nothing when the request failed, which is reported.
+    std::optional<FeedText> fetchFeed(const std::function<FeedText()>& fetch);
     void showSeriesRows(const std::vector<SeriesRow>& rows);
     void showEpisodeRows(const std::vector<EpisodeRow>& rows);
     void setProgressMax(int max);
@@ -81,7 +84,9 @@ private:
     AppState& state_;
     FormEnvironment env_;
     std::unique_ptr<Ui::TForm1> ui;
-    std::unique_ptr<FeedClient> IdHTTP1;
+    // The catalogue this window reads; IdHTTP1 is its client.
+    std::unique_ptr<CatalogueSession> catalogue_;
+    FeedClient* IdHTTP1 = nullptr;
     QTimer Timer1;
     // The bar's maximum as the countdown reads it; the bar itself never gets 0, which Qt
     // would draw as a busy indicator.

@@ -3,12 +3,26 @@
 #include "catalogue/EpisodeDuration.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/KeywordMatcher.h"
-#include "cli/CatalogueSession.h"
+#include "cli/CliContext.h"
 #include "cli/ExitCode.h"
 #include "cli/FailureText.h"
 #include "common/AppError.h"
+#include "feed/FeedRequestError.h"
 
 namespace soramado::cli {
+
+CatalogueSession catalogueSession(const CliSettings& settings, TrafficLog& log) {
+    auto reportFailure = [settings](const std::string& url, const std::exception& failure) {
+        if (const auto* request = dynamic_cast<const FeedRequestError*>(&failure))
+            throw CliFailure(ExitCode::FeedFailure, feedFailureText(*request, url, settings));
+        if (const auto* status = dynamic_cast<const FeedStatusError*>(&failure))
+            throw CliFailure(ExitCode::FeedFailure, httpFailureText(status->status(), status->reason(), url));
+        if (const auto* unread = dynamic_cast<const AppError*>(&failure))
+            throw CliFailure(ExitCode::FeedFailure, feedReadFailureText(*unread, url));
+    };
+    return CatalogueSession(settings.apiBaseUrl, log, settings.feedSettings, CatalogueSession::StatusRule::SuccessOnly,
+                            reportFailure);
+}
 
 void failWalk(const AppError& error, const QString& keyword, const std::string& url) {
     if (error.kind() == ErrorKind::RegularExpressionError)

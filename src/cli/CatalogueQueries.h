@@ -2,7 +2,8 @@
 
 #include "catalogue/SeriesSearch.h"
 #include "common/AppError.h"
-#include "library/EpisodeEntry.h"
+#include "session/CatalogueEpisode.h"
+#include "session/CatalogueSession.h"
 
 #include <QString>
 
@@ -11,15 +12,12 @@
 
 namespace soramado::cli {
 
-class CatalogueSession;
+struct CliSettings;
 
-// One episode as the command line shows and records it: what the library keeps of it, and
-// what only the feed says.
-struct CatalogueEpisode {
-    EpisodeInfo info;
-    QString airDay;  // YYYY-MM-DD of the broadcast, from aa_contents_id; empty when unknown
-    std::optional<int> durationSeconds;
-};
+// The catalogue as the command line reads it: an answer other than success (but a series'
+// 404, a series the API does not list) is a failure, and every failure ends the command with a
+// message that says what failed and where (FailureText.h) and ExitCode::FeedFailure.
+CatalogueSession catalogueSession(const CliSettings& settings, TrafficLog& log);
 
 // A walk over a feed at `url` that ended early: a keyword whose matching ran away is the
 // keyword's fault (ExitCode::BadUsage); anything else is the feed's (ExitCode::FeedFailure).

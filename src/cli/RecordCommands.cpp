@@ -2,21 +2,20 @@
 
 #include "catalogue/SeriesSearch.h"
 #include "cli/CatalogueQueries.h"
-#include "cli/CatalogueSession.h"
 #include "cli/CliOutput.h"
-#include "cli/EpisodeFiling.h"
 #include "cli/LibraryCommands.h"
 #include "cli/MissedNotice.h"
 #include "cli/RecordedFiles.h"
 #include "cli/RecordingRunner.h"
 #include "cli/WatchPlan.h"
 #include "common/AppError.h"
+#include "common/PrivateFiles.h"
 #include "common/TerminalText.h"
 #include "library/Library.h"
-#include "common/PrivateFiles.h"
 #include "library/Subscriptions.h"
 #include "library/WatchLock.h"
 #include "playback/RecordingFolder.h"
+#include "session/EpisodeFiling.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,7 +170,7 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
         cleanUpAfterDeadRuns(context, *hold.library, into);
     }
 
-    CatalogueSession session(context.settings, *context.trafficLog);
+    CatalogueSession session = catalogueSession(context.settings, *context.trafficLog);
     WatchPlan plan;
     try {
         const auto onDisk = recordingsOnDisk(into, context.settings.ffprobePath, *hold.library, !options.dryRun);
@@ -217,7 +216,7 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     checkCanRecord(context.settings, into);
     cleanUpAfterDeadRuns(context, *hold.library, into);
 
-    CatalogueSession session(context.settings, *context.trafficLog);
+    CatalogueSession session = catalogueSession(context.settings, *context.trafficLog);
     std::vector<SeriesRow> candidates;
     if (series) candidates.push_back(seriesWithIds(session, series->siteId, series->cornerSiteId));
     else candidates = findSeries(session, QStringLiteral("(?s)."));

@@ -1,12 +1,13 @@
 #include "cli/RecordingRunner.h"
 
 #include "cli/CliOutput.h"
-#include "cli/EpisodeFiling.h"
 #include "cli/ExitCode.h"
 #include "cli/FailureCause.h"
 #include "common/AppError.h"
 #include "library/Library.h"
 #include "playback/RecordStream.h"
+#include "session/EpisodeFiling.h"
+#include "session/EpisodeRecording.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,16 +140,10 @@ void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const
         outcome.status = RecordingOutcome::Status::NotStarted;
         outcome.reason = QStringLiteral("cannot create the folder %1").arg(target.directory);
     } else {
-        RecordingRequest request;
-        request.ffmpegPath = context_.settings.ffmpegPath;
-        request.ffprobePath = context_.settings.ffprobePath;
-        request.streamUrl = info.streamUrl;
-        request.directory = target.directory;
-        request.fileName = target.fileName;
-        request.tags = episodeTags(episode);
-        request.existing =
-            existing == Existing::Replace ? RecordingRequest::Existing::Replace : RecordingRequest::Existing::Numbered;
-        if (episode.durationSeconds && *episode.durationSeconds > 0) request.expectedSeconds = *episode.durationSeconds;
+        const RecordingTools tools{context_.settings.ffmpegPath, context_.settings.ffprobePath};
+        const RecordingRequest request = episodeRecording(
+            tools, episode, into,
+            existing == Existing::Replace ? RecordingRequest::Existing::Replace : RecordingRequest::Existing::Numbered);
         outcome = recordStream(
             request, [&](const RecordingProgress& p) { board_.update(slot, p.recordedSeconds, p.speed); },
             context_.stop);

@@ -1,14 +1,13 @@
 #include "cli/SearchCommands.h"
 
 #include "cli/CatalogueQueries.h"
-#include "cli/CatalogueSession.h"
 #include "cli/CliOutput.h"
 
 namespace soramado::cli {
 
 namespace {
 
-CatalogueSession sessionFor(CliContext& context) { return CatalogueSession(context.settings, *context.trafficLog); }
+CatalogueSession sessionFor(CliContext& context) { return catalogueSession(context.settings, *context.trafficLog); }
 
 }  // namespace
 

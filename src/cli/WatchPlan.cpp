@@ -1,6 +1,5 @@
 #include "cli/WatchPlan.h"
 
-#include "cli/CatalogueSession.h"
 #include "cli/ExitCode.h"
 #include "common/AppError.h"
 #include "library/Library.h"

@@ -16,8 +16,6 @@ class Library;
 
 namespace soramado::cli {
 
-class CatalogueSession;
-
 // What one watch run will do.
 struct WatchPlan {
     std::vector<SeriesRow> series;  // every series some subscription matches, once

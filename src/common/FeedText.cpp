@@ -2,16 +2,22 @@
 
 namespace soramado {
 
+namespace {
+
+std::shared_ptr<const std::string> padded(std::string bytes) {
+    bytes.reserve(bytes.size() + FeedText::kPadding);
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
+}  // namespace
+
 FeedText::FeedText(std::string_view utf8) {
-    bytes_.reserve(utf8.size() + kPadding);
-    bytes_.assign(utf8);
+    std::string bytes;
+    bytes.reserve(utf8.size() + kPadding);
+    bytes.assign(utf8);
+    bytes_ = std::make_shared<const std::string>(std::move(bytes));
 }
 
-FeedText::FeedText(std::string&& utf8) : bytes_(std::move(utf8)) { bytes_.reserve(bytes_.size() + kPadding); }
-
-FeedText& FeedText::operator=(const FeedText& other) {
-    if (this != &other) *this = FeedText(other.view());
-    return *this;
-}
+FeedText::FeedText(std::string&& utf8) : bytes_(padded(std::move(utf8))) {}
 
 }  // namespace soramado

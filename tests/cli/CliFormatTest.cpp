@@ -1,7 +1,7 @@
 // The pure parts of the command line: where a recording is filed, how progress reads, how
 // durations and air days are written.
 #include "cli/CatalogueQueries.h"
-#include "cli/EpisodeFiling.h"
+#include "session/EpisodeFiling.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TerminalWidth.h"
 

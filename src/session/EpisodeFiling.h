@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cli/CatalogueQueries.h"
+#include "session/CatalogueEpisode.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 
-namespace soramado::cli {
+namespace soramado {
 
 // Where an episode's recording goes: INTO/<series>/<episode title> (<YYYY-MM-DD>).m4a, each
 // part made safe by the window's file-name rules. Without a known air day the date is left out.
@@ -21,4 +21,4 @@ EpisodeTarget episodeTarget(const QString& into, const CatalogueEpisode& episode
 // episode.
 QList<QPair<QString, QString>> episodeTags(const CatalogueEpisode& episode);
 
-}  // namespace soramado::cli
+}  // namespace soramado

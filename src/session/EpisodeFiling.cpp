@@ -1,10 +1,10 @@
-#include "cli/EpisodeFiling.h"
+#include "session/EpisodeFiling.h"
 
 #include "playback/RecordingFileName.h"
 
 #include <QDir>
 
-namespace soramado::cli {
+namespace soramado {
 
 EpisodeTarget episodeTarget(const QString& into, const CatalogueEpisode& episode) {
     const EpisodeInfo& info = episode.info;
@@ -26,4 +26,4 @@ QList<QPair<QString, QString>> episodeTags(const CatalogueEpisode& episode) {
     return tags;
 }
 
-}  // namespace soramado::cli
+}  // namespace soramado

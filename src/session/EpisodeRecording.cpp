@@ -1,0 +1,42 @@
+#include "session/EpisodeRecording.h"
+
+#include "playback/RecordingFileName.h"
+#include "session/EpisodeFiling.h"
+
+namespace soramado {
+
+namespace {
+
+RecordingRequest requestWith(const RecordingTools& tools, const QString& streamUrl) {
+    RecordingRequest request;
+    request.ffmpegPath = tools.ffmpegPath;
+    request.ffprobePath = tools.ffprobePath;
+    request.ioTimeout = tools.ioTimeout;
+    request.streamUrl = streamUrl;
+    return request;
+}
+
+}  // namespace
+
+RecordingRequest titleRecording(const RecordingTools& tools, const QString& streamUrl, const QString& title,
+                                const QString& folder) {
+    RecordingRequest request = requestWith(tools, streamUrl);
+    request.directory = folder;
+    request.fileName = recordingFileName(title);
+    request.tags = {{QStringLiteral("title"), title}};
+    return request;
+}
+
+RecordingRequest episodeRecording(const RecordingTools& tools, const CatalogueEpisode& episode, const QString& into,
+                                  RecordingRequest::Existing existing) {
+    RecordingRequest request = requestWith(tools, episode.info.streamUrl);
+    const EpisodeTarget target = episodeTarget(into, episode);
+    request.directory = target.directory;
+    request.fileName = target.fileName;
+    request.tags = episodeTags(episode);
+    request.existing = existing;
+    if (episode.durationSeconds && *episode.durationSeconds > 0) request.expectedSeconds = *episode.durationSeconds;
+    return request;
+}
+
+}  // namespace soramado

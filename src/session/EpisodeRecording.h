@@ -1,0 +1,30 @@
+#pragma once
+
+#include "playback/RecordStream.h"
+#include "playback/ToolArguments.h"
+#include "session/CatalogueEpisode.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace soramado {
+
+// The programs a recording runs, and how long they wait on a stream that stopped answering.
+struct RecordingTools {
+    QString ffmpegPath;
+    QString ffprobePath;  // empty: the finished file is checked without it
+    std::chrono::milliseconds ioTimeout = kStreamIoTimeout;
+};
+
+// An episode chosen in the window: recorded into `folder` under its title made safe
+// (recordingFileName) and tagged with it; a file of the same name is replaced.
+RecordingRequest titleRecording(const RecordingTools& tools, const QString& streamUrl, const QString& title,
+                                const QString& folder);
+
+// An episode of the catalogue: filed under `into` as episodeTarget says, tagged as episodeTags
+// says, its broadcast slot bounding a stream that never ends.
+RecordingRequest episodeRecording(const RecordingTools& tools, const CatalogueEpisode& episode, const QString& into,
+                                  RecordingRequest::Existing existing);
+
+}  // namespace soramado

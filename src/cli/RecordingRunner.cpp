@@ -6,6 +6,7 @@
 #include "common/AppError.h"
 #include "library/Library.h"
 #include "playback/RecordStream.h"
+#include "playback/RecordingJobs.h"
 #include "session/EpisodeFiling.h"
 #include "session/EpisodeRecording.h"
 
@@ -14,9 +15,10 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <exception>
-#include <thread>
+#include <memory>
 #include <utility>
 
 namespace soramado::cli {
@@ -40,39 +42,119 @@ RecordingRunner::RecordingRunner(const CliContext& context, Library& library, Pr
 
 RunSummary RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, const QString& into, Existing existing) {
     RunSummary summary;
-    std::atomic<std::size_t> next{0};
-    std::atomic_bool broken{false};
-    std::exception_ptr failure;
-    auto work = [&](int slot) {
-        for (;;) {
-            if (broken.load() || (context_.stop && context_.stop->load())) return;
-            const std::size_t index = next.fetch_add(1);
-            if (index >= episodes.size()) return;
-            try {
-                recordOne(slot, episodes[index], into, existing, summary);
-            } catch (...) {
-                // The library could not be written: stop starting recordings and report it.
-                std::lock_guard lock(libraryMutex_);
-                if (!failure) failure = std::current_exception();
-                broken.store(true);
-                return;
-            }
+    const RecordingTools tools{context_.settings.ffmpegPath, context_.settings.ffprobePath};
+    const auto onExisting =
+        existing == Existing::Replace ? RecordingRequest::Existing::Replace : RecordingRequest::Existing::Numbered;
+    slotsInUse_.assign(static_cast<std::size_t>(jobs_), false);
+    {
+        RecordingJobs jobs(static_cast<std::size_t>(jobs_));
+        for (const CatalogueEpisode& episode : episodes) {
+            auto job = std::make_shared<Job>();
+            job->episode = &episode;
+            RecordingCallbacks callbacks;
+            callbacks.starting = [this, job, &into, &summary] { return begin(*job, into, summary); };
+            callbacks.progress = [this, job](const RecordingProgress& p) {
+                board_.update(job->slot, p.recordedSeconds, p.speed);
+            };
+            // A job that never began (stopped or skipped before its turn) leaves no trace.
+            callbacks.finished = [this, job, &into, &summary](const RecordingOutcome& outcome) {
+                if (job->began) end(*job, outcome, into, summary);
+            };
+            callbacks.execError = [this, job, &into, &summary] {
+                RecordingOutcome outcome;
+                outcome.status = RecordingOutcome::Status::NotStarted;
+                outcome.reason = QStringLiteral("ffmpeg cannot be started");
+                outcome.execError = true;
+                if (job->began) end(*job, outcome, into, summary);
+            };
+            jobs.start(episodeRecording(tools, episode, into, onExisting), std::move(callbacks));
         }
-    };
-    const int workers = std::min<int>(jobs_, static_cast<int>(episodes.size()));
-    std::vector<std::thread> threads;
-    for (int slot = 1; slot < workers; ++slot) threads.emplace_back(work, slot);
-    work(0);
-    for (auto& thread : threads) thread.join();
-    if (failure) {
+        // A stop (Ctrl+C, SIGTERM) reaches the running recordings within this interval.
+        while (!jobs.waitFor(std::chrono::milliseconds(100))) {
+            if (stopRequested()) jobs.stopAll();
+        }
+    }
+    if (libraryFailure_) {
         // What was recorded before the library broke is tried once more; the rest stays as it is.
         for (const KeptRecording& kept : std::exchange(unnoted_, {})) noteKept(kept, summary, true);
-        std::rethrow_exception(failure);
+        std::rethrow_exception(std::exchange(libraryFailure_, nullptr));
     }
     settleFailures();
     for (const KeptRecording& kept : std::exchange(unnoted_, {})) noteKept(kept, summary, true);
-    if (context_.stop && context_.stop->load()) summary.stopped = true;
+    if (stopRequested()) summary.stopped = true;
     return summary;
+}
+
+template <typename Step>
+void RecordingRunner::guarded(Step&& step) {
+    std::lock_guard lock(libraryMutex_);
+    try {
+        step();
+    } catch (...) {
+        if (!libraryFailure_) libraryFailure_ = std::current_exception();
+    }
+}
+
+bool RecordingRunner::begin(Job& job, const QString& into, RunSummary& summary) {
+    if (stopRequested()) return false;
+    const EpisodeInfo& info = job.episode->info;
+    guarded([&] {
+        if (libraryFailure_) return;
+        library_.noteSeen(info);
+        library_.markRecording(info.id);
+        const auto free = std::find(slotsInUse_.begin(), slotsInUse_.end(), false);
+        job.slot = static_cast<int>(free - slotsInUse_.begin());
+        if (free != slotsInUse_.end()) *free = true;
+        job.began = true;
+    });
+    if (!job.began) return false;
+    board_.start(job.slot, info.episodeTitle, job.episode->durationSeconds);
+
+    const QString directory = episodeTarget(into, *job.episode).directory;
+    if (!QDir().mkpath(directory)) {
+        RecordingOutcome outcome;
+        outcome.status = RecordingOutcome::Status::NotStarted;
+        outcome.reason = QStringLiteral("cannot create the folder %1").arg(directory);
+        end(job, outcome, into, summary);
+        // The job now finishes as skipped; that report is not this episode's end.
+        job.began = false;
+        return false;
+    }
+    return true;
+}
+
+void RecordingRunner::end(Job& job, RecordingOutcome outcome, const QString& into, RunSummary& summary) {
+    const EpisodeInfo& info = job.episode->info;
+    const QString name =
+        info.seriesTitle.isEmpty() ? info.episodeTitle : info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle;
+    // Ctrl+C on a terminal reaches ffmpeg too, which may end on its own before it is told to
+    // stop: that failure is the interruption, not the episode's.
+    if (outcome.status == RecordingOutcome::Status::Failed && stopRequested())
+        outcome.status = RecordingOutcome::Status::Stopped;
+    const bool recorded = outcome.status == RecordingOutcome::Status::Recorded;
+    const bool targetFull = !recorded && outcome.status != RecordingOutcome::Status::Stopped && targetIsFull(into);
+
+    guarded([&] {
+        if (job.slot >= 0 && job.slot < static_cast<int>(slotsInUse_.size())) slotsInUse_[job.slot] = false;
+        ++tries_;
+        if (recorded) {
+            ++summary.recorded;
+            board_.finish(job.slot, QStringLiteral("recorded: ") + outcome.filePath);
+            noteKept({info.id, outcome}, summary, false);
+            return;
+        }
+        switch (failureCause(outcome, targetFull)) {
+        case FailureCause::Interrupted:
+            board_.finish(job.slot, QStringLiteral("stopped: ") + name);
+            library_.markInterrupted(info.id);
+            return;
+        case FailureCause::NotTheEpisodes: library_.markNotCounted(info.id, outcome.reason); break;
+        case FailureCause::Episode: episodeFailures_.push_back({info.id, name, outcome.reason}); break;
+        }
+        ++summary.failed;
+        board_.finish(job.slot, QStringLiteral("failed: ") + name);
+        context_.err << ("soramado-cli: " + flat(recordingFailedMessage(name, outcome.reason))).toStdString() << '\n';
+    });
 }
 
 void RecordingRunner::settleFailures() {
@@ -120,59 +202,6 @@ void RecordingRunner::noteKept(const KeptRecording& kept, RunSummary& summary, b
             // Read by ffprobe next time instead.
         }
     }
-}
-
-void RecordingRunner::recordOne(int slot, const CatalogueEpisode& episode, const QString& into, Existing existing,
-                                RunSummary& summary) {
-    const EpisodeInfo& info = episode.info;
-    const EpisodeTarget target = episodeTarget(into, episode);
-    {
-        std::lock_guard lock(libraryMutex_);
-        library_.noteSeen(info);
-        library_.markRecording(info.id);
-    }
-    const QString name =
-        info.seriesTitle.isEmpty() ? info.episodeTitle : info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle;
-    board_.start(slot, info.episodeTitle, episode.durationSeconds);
-
-    RecordingOutcome outcome;
-    if (!QDir().mkpath(target.directory)) {
-        outcome.status = RecordingOutcome::Status::NotStarted;
-        outcome.reason = QStringLiteral("cannot create the folder %1").arg(target.directory);
-    } else {
-        const RecordingTools tools{context_.settings.ffmpegPath, context_.settings.ffprobePath};
-        const RecordingRequest request = episodeRecording(
-            tools, episode, into,
-            existing == Existing::Replace ? RecordingRequest::Existing::Replace : RecordingRequest::Existing::Numbered);
-        outcome = recordStream(
-            request, [&](const RecordingProgress& p) { board_.update(slot, p.recordedSeconds, p.speed); },
-            context_.stop);
-    }
-
-    // Ctrl+C on a terminal reaches ffmpeg too, which may end on its own before it is told to
-    // stop: that failure is the interruption, not the episode's.
-    if (outcome.status == RecordingOutcome::Status::Failed && context_.stop && context_.stop->load())
-        outcome.status = RecordingOutcome::Status::Stopped;
-
-    std::lock_guard lock(libraryMutex_);
-    ++tries_;
-    if (outcome.status == RecordingOutcome::Status::Recorded) {
-        ++summary.recorded;
-        board_.finish(slot, QStringLiteral("recorded: ") + outcome.filePath);
-        noteKept({info.id, outcome}, summary, false);
-        return;
-    }
-    switch (failureCause(outcome, outcome.status != RecordingOutcome::Status::Stopped && targetIsFull(into))) {
-    case FailureCause::Interrupted:
-        library_.markInterrupted(info.id);
-        board_.finish(slot, QStringLiteral("stopped: ") + name);
-        return;
-    case FailureCause::NotTheEpisodes: library_.markNotCounted(info.id, outcome.reason); break;
-    case FailureCause::Episode: episodeFailures_.push_back({info.id, name, outcome.reason}); break;
-    }
-    ++summary.failed;
-    board_.finish(slot, QStringLiteral("failed: ") + name);
-    context_.err << ("soramado-cli: " + flat(recordingFailedMessage(name, outcome.reason))).toStdString() << '\n';
 }
 
 }  // namespace soramado::cli

@@ -51,14 +51,20 @@ void RecordingJobs::stopAll() {
 }
 
 void RecordingJobs::wait() {
+    while (!waitFor(std::chrono::hours(1))) {
+    }
+}
+
+bool RecordingJobs::waitFor(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    allDone_.wait(lock, [this] { return workers_ == 0; });
+    if (!allDone_.wait_for(lock, timeout, [this] { return workers_ == 0; })) return false;
     // Every worker has left work(); what remains of each thread is its return.
     std::vector<std::thread> threads = std::move(threads_);
     threads_.clear();
     exited_.clear();
     lock.unlock();
     for (std::thread& thread : threads) thread.join();
+    return true;
 }
 
 void RecordingJobs::work() {
@@ -79,8 +85,16 @@ void RecordingJobs::work() {
 
 void RecordingJobs::runJob(Job& job) {
     RecordingOutcome outcome;
-    if (job.stop) {
-        // Stopped before its turn came: nothing ran, nothing was written.
+    bool skipped = job.stop;
+    if (!skipped && job.callbacks.starting) {
+        try {
+            skipped = !job.callbacks.starting();
+        } catch (...) {
+            skipped = true;
+        }
+    }
+    if (skipped) {
+        // Stopped or skipped before it ran: nothing ran, nothing was written.
         outcome.status = RecordingOutcome::Status::Stopped;
         outcome.filePath = QDir(job.request.directory).absoluteFilePath(job.request.fileName);
         outcome.reason = QStringLiteral("stopped");

@@ -2,6 +2,7 @@
 
 #include "playback/RecordStream.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,6 +22,9 @@ struct RecordingCallbacks {
     std::function<void()> execError;                         // ffmpeg could not be started
     std::function<void(const RecordingOutcome&)> finished;   // every other end, a stop included
     std::function<void(const RecordingProgress&)> progress;  // optional, while ffmpeg records
+    // Optional: asked when the job's turn comes, before anything runs. False skips the job,
+    // which then finishes as Stopped without having written anything.
+    std::function<bool()> starting = nullptr;
 };
 
 // Recordings that someone owns: each runs recordStream() on a thread of this object, and the
@@ -49,6 +53,8 @@ public:
     // Returns when every job has finished and its threads are joined. Never call it from a
     // callback: a job would wait for itself.
     void wait();
+    // The same, giving up after `timeout`: true when everything had finished and was joined.
+    bool waitFor(std::chrono::milliseconds timeout);
 
 private:
     struct Job;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -133,6 +134,31 @@ TEST_F(RecordingJobsTest, BeyondTheLimitJobsWaitTheirTurnAndAStopReachesThemToo)
     jobs.wait();
     EXPECT_EQ(reports.lines(), (QStringList{"A: " + kStopped, "B: " + kStopped, "C: " + kRecorded}));
     EXPECT_EQ(entries(), QStringList{"C.m4a"});
+}
+
+TEST_F(RecordingJobsTest, AJobDeclinedAtItsTurnEndsStoppedWithoutRunningAndWaitForIsBounded) {
+    hls.stallSegmentsFrom(1);
+    RecordingJobs jobs(1);
+    jobs.start(request("A"), reports.callbacksFor("A"));
+    RecordingCallbacks declined = reports.callbacksFor("B");
+    std::atomic_int asked{0};
+    declined.starting = [&asked] {
+        ++asked;
+        return false;
+    };
+    jobs.start(request("B"), std::move(declined));
+    ASSERT_TRUE(waitUntilRecording(1));
+    // A is held at the stalled segment: a bounded wait gives up and leaves everything running.
+    EXPECT_FALSE(jobs.waitFor(50ms));
+    EXPECT_EQ(jobs.unfinished(), 2u);
+    EXPECT_EQ(asked, 0) << "B is asked only when its turn comes";
+
+    hls.resumeSegments();
+    EXPECT_TRUE(jobs.waitFor(60s));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(reports.lines(), (QStringList{"A: " + kRecorded, "B: " + kStopped}));
+    EXPECT_EQ(hls.playlistRequests(), 1) << "B never started an ffmpeg";
+    EXPECT_EQ(entries(), QStringList{"A.m4a"});
 }
 
 TEST_F(RecordingJobsTest, TheOwnerGoingStopsAndJoinsItsRecordings) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails on C++ that clang-format-14 would lay out differently (the style is .clang-format, the
-# include order with it), on shellcheck findings in the shell scripts and on clang-tidy-14
+# include order with it), on an include or a read of the environment that breaks the layer
+# rules (scripts/layers.py), on shellcheck findings in the shell scripts and on clang-tidy-14
 # findings in src/ and tools/ (the checks are in .clang-tidy). Prints one "ok   <check>" or
 # "FAIL <check>" line per check, which scripts/test.sh counts.
 # To format the tree: git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 -i
@@ -31,6 +32,13 @@ if clang-format-14 --dry-run -Werror "${sources[@]}"; then
   echo "ok   clang-format: ${#sources[@]} files"
 else
   echo "FAIL clang-format: the files above differ from .clang-format"
+  status=1
+fi
+
+if python3 scripts/layers.py; then
+  echo "ok   layers: includes and environment reads keep to the layer rules"
+else
+  echo "FAIL layers: the lines above break the layer rules (scripts/layers.py)"
   status=1
 fi
 

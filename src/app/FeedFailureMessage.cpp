@@ -6,7 +6,7 @@
 namespace soramado {
 
 QString feedFailureMessage(const FeedRequestError& failure, const SystemEnvironment& system) {
-    const QString name = QString::fromStdString(failure.kindName());
+    QString name = QString::fromStdString(failure.kindName());
     const bool unreachable =
         failure.kind() == ErrorKind::IdSocketError || failure.kind() == ErrorKind::IdConnectTimeout;
     if (!system.apiBaseUrlIsBuiltIn || !unreachable) return name;

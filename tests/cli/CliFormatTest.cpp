@@ -1,9 +1,9 @@
 // The pure parts of the command line: where a recording is filed, how progress reads, how
 // durations and air days are written.
 #include "cli/CatalogueQueries.h"
-#include "session/EpisodeFiling.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TerminalWidth.h"
+#include "session/EpisodeFiling.h"
 
 #include <gtest/gtest.h>
 

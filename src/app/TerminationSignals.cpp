@@ -28,10 +28,10 @@ extern "C" void onTerminationSignal(int signalNumber) {
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    gWriteFd = writeFd_;
-    notifier_ = new QSocketNotifier(readFd_, QSocketNotifier::Read, this);
+    readFd_.reset(fds[0]);
+    writeFd_.reset(fds[1]);
+    gWriteFd = writeFd_.get();
+    notifier_ = new QSocketNotifier(readFd_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
     struct sigaction action {};
@@ -45,14 +45,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 TerminationSignals::~TerminationSignals() {
     if (notifier_ == nullptr) return;
     for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    // The handlers are gone before the pipe closes, with the members.
     gWriteFd = -1;
-    ::close(readFd_);
-    ::close(writeFd_);
 }
 
 void TerminationSignals::readPending() {
     unsigned char byte = 0;
-    while (::read(readFd_, &byte, 1) == 1) emit received(byte);
+    while (::read(readFd_.get(), &byte, 1) == 1) emit received(byte);
 }
 
 }  // namespace soramado

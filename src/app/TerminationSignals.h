@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <QObject>
 
 #include <csignal>
@@ -30,8 +32,8 @@ signals:
 private:
     void readPending();
 
-    int readFd_ = -1;
-    int writeFd_ = -1;
+    UniqueFd readFd_;
+    UniqueFd writeFd_;
     QSocketNotifier* notifier_ = nullptr;
     struct sigaction previous_[3] = {};
 };

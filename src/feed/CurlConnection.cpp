@@ -1,5 +1,6 @@
 #include "feed/CurlConnection.h"
 
+#include "common/UniqueFd.h"
 #include "feed/FeedRequestError.h"
 
 #include <curl/curl.h>
@@ -42,18 +43,13 @@ void set(CURL* handle, CURLoption option, T value) {
 // X509_STORE_load_file would, but reads only a regular file: opening a FIFO waits for a
 // writer, and a device may never end.
 bool addTrustedRoots(X509_STORE* store, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    BIO* file = BIO_new_fd(fd, BIO_CLOSE);
-    if (file == nullptr) {
-        ::close(fd);
-        return false;
-    }
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    BIO* file = BIO_new_fd(fd.get(), BIO_CLOSE);
+    if (file == nullptr) return false;
+    fd.release();  // the BIO closes it now
     STACK_OF(X509_INFO)* entries = PEM_X509_INFO_read_bio(file, nullptr, nullptr, nullptr);
     BIO_free(file);
     if (entries == nullptr) return false;

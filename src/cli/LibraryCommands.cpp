@@ -47,6 +47,8 @@ QJsonObject entryJson(const EpisodeEntry& e) {
         {"file", e.file.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(e.file)},
         {"bytes", e.bytes ? QJsonValue(static_cast<double>(*e.bytes)) : QJsonValue(QJsonValue::Null)},
         {"seconds", e.seconds ? QJsonValue(*e.seconds) : QJsonValue(QJsonValue::Null)},
+        {"stream_seconds", e.streamSeconds ? QJsonValue(*e.streamSeconds) : QJsonValue(QJsonValue::Null)},
+        {"slot_seconds", e.slotSeconds ? QJsonValue(*e.slotSeconds) : QJsonValue(QJsonValue::Null)},
         {"first_seen", timeOrNull(e.firstSeen)},
         {"last_attempt", timeOrNull(e.lastAttempt)},
         {"recorded_at", timeOrNull(e.recordedAt)},
@@ -59,6 +61,15 @@ QJsonArray triesJson(const std::vector<FailedTry>& tries) {
     for (const FailedTry& t : tries)
         array.append(QJsonObject{{"at", t.at.toString(Qt::ISODate)}, {"reason", t.reason}, {"counted", t.counted}});
     return array;
+}
+
+// ", stream 80 % of the broadcast slot" when the on-demand stream was cut shorter (or ran
+// longer) than the broadcast by more than the 2 % a complete recording may differ by.
+QString streamShare(const EpisodeEntry& e) {
+    if (!e.streamSeconds || !e.slotSeconds || *e.slotSeconds <= 0) return {};
+    const double share = *e.streamSeconds / *e.slotSeconds;
+    if (share > 0.98 && share < 1.02) return {};
+    return QStringLiteral(", stream %1 % of the broadcast slot").arg(qRound(share * 100));
 }
 
 // The same columns for every state: state, when, series, title, tries, file, size, length,
@@ -76,7 +87,7 @@ QStringList entryLine(const EpisodeEntry& e) {
             QStringLiteral("%1 %2").arg(e.attempts).arg(e.attempts == 1 ? "try" : "tries"),
             e.file.isEmpty() ? none : e.file,
             e.bytes ? QStringLiteral("%1 MB").arg(static_cast<double>(*e.bytes) / 1e6, 0, 'f', 1) : none,
-            e.seconds ? formatDuration(static_cast<int>(*e.seconds)) : none,
+            e.seconds ? formatDuration(static_cast<int>(*e.seconds)) + streamShare(e) : none,
             e.lastError.isEmpty() ? none : e.lastError};
 }
 

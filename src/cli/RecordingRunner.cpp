@@ -173,7 +173,8 @@ void RecordingRunner::settleFailures() {
 void RecordingRunner::noteKept(const KeptRecording& kept, RunSummary& summary, bool lastChance) {
     const RecordingOutcome& outcome = kept.outcome;
     try {
-        library_.markRecorded(kept.id, outcome.filePath, outcome.bytes, outcome.seconds);
+        library_.markRecorded(kept.id, outcome.filePath, outcome.bytes, outcome.seconds, outcome.streamSeconds,
+                              outcome.slotSeconds);
     } catch (const AppError& error) {
         if (!lastChance) {
             context_.err << ("soramado-cli: the recording was kept as " + outcome.filePath +

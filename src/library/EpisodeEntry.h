@@ -41,6 +41,9 @@ struct EpisodeEntry {
     std::optional<QDateTime> recordedAt;
     std::optional<qint64> bytes;
     std::optional<double> seconds;
+    // What the stream announced, and the broadcast's slot, for a recording that knew them.
+    std::optional<double> streamSeconds;
+    std::optional<double> slotSeconds;
     // When the last counted failure happened; the next try waits from there.
     std::optional<QDateTime> lastFailure;
 

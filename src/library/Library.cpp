@@ -264,11 +264,15 @@ void Library::markRecording(const QString& id) {
            [&](SqliteStatement& s) { s.bind(2, now()); });
 }
 
-void Library::markRecorded(const QString& id, const QString& file, qint64 bytes, double seconds) {
-    change(id,
-           "UPDATE episodes SET state = 'recorded', file = ?2, bytes = ?3, seconds = ?4, recorded_at = ?5, "
-           "last_error = NULL WHERE id = ?1",
-           [&](SqliteStatement& s) { s.bind(2, file).bind(3, bytes).bind(4, seconds).bind(5, now()); });
+void Library::markRecorded(const QString& id, const QString& file, qint64 bytes, double seconds,
+                           std::optional<double> streamSeconds, std::optional<double> slotSeconds) {
+    change(
+        id,
+        "UPDATE episodes SET state = 'recorded', file = ?2, bytes = ?3, seconds = ?4, recorded_at = ?5, "
+        "last_error = NULL, stream_seconds = ?6, slot_seconds = ?7 WHERE id = ?1",
+        [&](SqliteStatement& s) {
+            s.bind(2, file).bind(3, bytes).bind(4, seconds).bind(5, now()).bind(6, streamSeconds).bind(7, slotSeconds);
+        });
 }
 
 void Library::markFailed(const QString& id, const QString& reason) {
@@ -387,7 +391,8 @@ namespace {
 
 constexpr const char* kEntryColumns =
     "SELECT id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, state, attempts, "
-    "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure FROM episodes ";
+    "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure, "
+    "stream_seconds, slot_seconds FROM episodes ";
 
 EpisodeEntry entryOf(const SqliteStatement& row) {
     EpisodeEntry entry;
@@ -402,6 +407,8 @@ EpisodeEntry entryOf(const SqliteStatement& row) {
     if (!row.isNull(14)) entry.bytes = row.integer(14);
     if (!row.isNull(15)) entry.seconds = row.real(15);
     entry.lastFailure = timeOf(row, 16);
+    if (!row.isNull(17)) entry.streamSeconds = row.real(17);
+    if (!row.isNull(18)) entry.slotSeconds = row.real(18);
     return entry;
 }
 

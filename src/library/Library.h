@@ -38,7 +38,7 @@ public:
     static QString defaultPath(const QString& dataHome);
 
     // The schema version this build writes; older files are migrated forward on open.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // Creates the folder (0700) and the file when missing.
     static Library open(const QString& path, LibraryOptions options = {});
@@ -61,7 +61,11 @@ public:
     // The states below throw LibraryError for an id never noted.
     // One more attempt, started now.
     void markRecording(const QString& id);
-    void markRecorded(const QString& id, const QString& file, qint64 bytes, double seconds);
+    // `streamSeconds` is the length its stream announced and `slotSeconds` the broadcast's,
+    // when known.
+    void markRecorded(const QString& id, const QString& file, qint64 bytes, double seconds,
+                      std::optional<double> streamSeconds = std::nullopt,
+                      std::optional<double> slotSeconds = std::nullopt);
     // A failure of the episode's own: the try counts and the next one waits (retryDelay).
     void markFailed(const QString& id, const QString& reason);
     // A failure that is not the episode's (no network, a full disk, ffmpeg missing): back to

@@ -88,6 +88,12 @@ CREATE TABLE file_tags (
   episode_id TEXT NOT NULL
 );
 )sql",
+    // 4: how long the stream of a recorded episode was, and its broadcast slot, so that the
+    // history can say when the on-demand version was cut shorter than the broadcast.
+    R"sql(
+ALTER TABLE episodes ADD COLUMN stream_seconds REAL CHECK (stream_seconds >= 0);
+ALTER TABLE episodes ADD COLUMN slot_seconds REAL CHECK (slot_seconds > 0);
+)sql",
 };
 
 static_assert(kApplicationId == 1936683617, "the first step writes the id as a decimal");

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,8 @@ public:
     SqliteStatement& bind(int index, const QString& text, bool emptyIsNull = false);
     SqliteStatement& bind(int index, qint64 value);
     SqliteStatement& bind(int index, double value);
+    // NULL when empty.
+    SqliteStatement& bind(int index, std::optional<double> value);
 
     // True while there is a row to read.
     bool step();

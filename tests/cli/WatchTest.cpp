@@ -170,6 +170,28 @@ TEST_F(WatchTest, RecordsNewEpisodesOnceAndPicksUpAnAddedOne) {
     EXPECT_GT(entry["bytes"].toDouble(), 10000);
 }
 
+TEST_F(WatchTest, AStreamShorterThanItsSlotIsKeptAndTheHistorySaysByHowMuch) {
+    FakeEpisode cut = episode("Jazz Night 2", "2026-12-13");
+    // The broadcast took 10 s; the on-demand stream has 6.
+    cut.contentsId = "[radio]vod;cut;r1;2026-12-13T06:00:00+09:00_2026-12-13T06:00:10+09:00";
+    catalogue->setSeries({{"Jazz: Late/Night", "SITE3", "01", {episode("Jazz Night 1", "2026-12-12"), cut}}});
+    const CliResult run = cli({"watch"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(filesInMusic().size(), 2u);
+
+    const QJsonArray history = historyJson();
+    const QJsonObject cutEntry = entryFor(history, "Jazz Night 2");
+    EXPECT_EQ(cutEntry["state"].toString(), "recorded");
+    EXPECT_NEAR(cutEntry["stream_seconds"].toDouble(), 6.0, 0.3);
+    EXPECT_EQ(cutEntry["slot_seconds"].toDouble(), 10.0);
+    EXPECT_EQ(entryFor(history, "Jazz Night 1")["slot_seconds"].toDouble(), 6.0);
+
+    const std::string lines = cli({"history"}).out;
+    EXPECT_THAT(lines, HasSubstr("\tJazz Night 2\t1 try\t"));
+    EXPECT_THAT(lines, HasSubstr(", stream 60 % of the broadcast slot\t"));
+    EXPECT_EQ(lines.find("stream"), lines.rfind("stream")) << "only the cut episode says so:\n" << lines;
+}
+
 TEST_F(WatchTest, DryRunListsOldestFirstWithoutRecordingOrNoting) {
     catalogue->setSeries(baseSeries());
     const CliResult result = cli({"watch", "--dry-run", "--into", "/srv/radio"});

@@ -103,7 +103,7 @@ TEST_F(LibraryFileTest, CreatesTheFileAndItsFoldersPrivately) {
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/soramado"))), 0700);
     RawDatabase db(file);
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
     EXPECT_EQ(db.value("PRAGMA application_id"), QStringLiteral("1936683617"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
@@ -123,7 +123,7 @@ TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
     Library library = Library::open(path());
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(db.value("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'episodes' "
                        "AND sql IS NOT NULL"),
@@ -171,7 +171,7 @@ PRAGMA user_version = 2;
     Library library = Library::open(path(), options);
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
     EXPECT_EQ(db.value("SELECT group_concat(id, ' ') FROM (SELECT id FROM episodes ORDER BY rowid)"),
               QStringLiteral("4051_01 4051_02 4051_03"));
     EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_schema WHERE name = 'episodes_by_state'"), QStringLiteral("1"));
@@ -179,6 +179,9 @@ PRAGMA user_version = 2;
     EXPECT_EQ(recorded->bytes, 2000000);
     EXPECT_EQ(recorded->seconds, 900.5);
     EXPECT_EQ(recorded->lastFailure, std::nullopt);
+    // Older recordings do not know their stream's length.
+    EXPECT_EQ(recorded->streamSeconds, std::nullopt);
+    EXPECT_EQ(recorded->slotSeconds, std::nullopt);
 
     // Three failures once meant given up; now the episode waits 12 h after its last failure.
     const auto givenUp = library.entry(QStringLiteral("4051_03"));
@@ -252,9 +255,9 @@ const RefusalCase kRefusals[] = {
     {"NewerVersion",
      [](const QString& path) {
          Library::open(path);
-         RawDatabase(path).exec("PRAGMA user_version = 4");
+         RawDatabase(path).exec("PRAGMA user_version = 5");
      },
-     " was written by a newer soramado (library version 4; this one knows up to 3); it was left as it is."},
+     " was written by a newer soramado (library version 5; this one knows up to 4); it was left as it is."},
     {"AnotherProgramsDatabase", [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
      " is an SQLite database of another program; it was left as it is."},
     {"AnotherProgramsApplicationId",
@@ -327,7 +330,7 @@ TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) 
     EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("1"));
 
     Library::open(path(), quick());
-    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("4"));
 }
 
 // Files another process may be writing when a run opens them for the first time: a file an
@@ -357,7 +360,7 @@ TEST_P(LibraryOpenBeside, AFirstOpenWaitsForAnotherProcessesWrite) {
 
     ASSERT_TRUE(holder.release());
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
 
@@ -383,7 +386,7 @@ TEST_P(LibraryOpenBeside, TwoProcessesOpeningAtOnceBothSucceedAndUpgradeOnce) {
 
         // A second run of the upgrade would have failed on the columns the first added.
         RawDatabase db(path());
-        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("3"));
+        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
         EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('episodes') WHERE name IN ('bytes', 'seconds')"),
                   QStringLiteral("2"));
         EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));

@@ -7,7 +7,6 @@
 #include "library/Library.h"
 #include "playback/RecordStream.h"
 #include "playback/RecordingJobs.h"
-#include "session/EpisodeFiling.h"
 #include "session/EpisodeRecording.h"
 
 #include <QDir>
@@ -49,25 +48,21 @@ RunSummary RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, c
     {
         RecordingJobs jobs(static_cast<std::size_t>(jobs_));
         for (const CatalogueEpisode& episode : episodes) {
+            RecordingRequest request = episodeRecording(tools, episode, into, onExisting);
             auto job = std::make_shared<Job>();
             job->episode = &episode;
+            job->directory = request.directory;
             RecordingCallbacks callbacks;
             callbacks.starting = [this, job, &into, &summary] { return begin(*job, into, summary); };
             callbacks.progress = [this, job](const RecordingProgress& p) {
                 board_.update(job->slot, p.recordedSeconds, p.speed);
             };
-            // A job that never began (stopped or skipped before its turn) leaves no trace.
+            // A job that never began (stopped or skipped before its turn) leaves no trace. An
+            // ffmpeg that cannot be started comes here too, as the outcome says.
             callbacks.finished = [this, job, &into, &summary](const RecordingOutcome& outcome) {
                 if (job->began) end(*job, outcome, into, summary);
             };
-            callbacks.execError = [this, job, &into, &summary] {
-                RecordingOutcome outcome;
-                outcome.status = RecordingOutcome::Status::NotStarted;
-                outcome.reason = QStringLiteral("ffmpeg cannot be started");
-                outcome.execError = true;
-                if (job->began) end(*job, outcome, into, summary);
-            };
-            jobs.start(episodeRecording(tools, episode, into, onExisting), std::move(callbacks));
+            jobs.start(std::move(request), std::move(callbacks));
         }
         // A stop (Ctrl+C, SIGTERM) reaches the running recordings within this interval.
         while (!jobs.waitFor(std::chrono::milliseconds(100))) {
@@ -110,11 +105,10 @@ bool RecordingRunner::begin(Job& job, const QString& into, RunSummary& summary) 
     if (!job.began) return false;
     board_.start(job.slot, info.episodeTitle, job.episode->durationSeconds);
 
-    const QString directory = episodeTarget(into, *job.episode).directory;
-    if (!QDir().mkpath(directory)) {
+    if (!QDir().mkpath(job.directory)) {
         RecordingOutcome outcome;
         outcome.status = RecordingOutcome::Status::NotStarted;
-        outcome.reason = QStringLiteral("cannot create the folder %1").arg(directory);
+        outcome.reason = QStringLiteral("cannot create the folder %1").arg(job.directory);
         end(job, outcome, into, summary);
         // The job now finishes as skipped; that report is not this episode's end.
         job.began = false;

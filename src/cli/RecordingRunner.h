@@ -54,6 +54,7 @@ private:
     // One episode's job, as its callbacks share it.
     struct Job {
         const CatalogueEpisode* episode = nullptr;
+        QString directory;  // the series' folder, made when the job's turn comes
         int slot = -1;
         bool began = false;
     };

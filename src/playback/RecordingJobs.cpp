@@ -111,8 +111,8 @@ void RecordingJobs::runJob(Job& job) {
     }
     // An error in a callback ends this job without a report, never the process.
     try {
-        if (outcome.execError) {
-            if (job.callbacks.execError) job.callbacks.execError();
+        if (outcome.execError && job.callbacks.execError) {
+            job.callbacks.execError();
         } else if (job.callbacks.finished) {
             job.callbacks.finished(outcome);
         }

@@ -19,7 +19,8 @@ namespace soramado {
 // queues them to its UI thread (in order) and touches no widget from them directly. Either
 // execError or finished comes, once, as the job's last call.
 struct RecordingCallbacks {
-    std::function<void()> execError;                         // ffmpeg could not be started
+    // ffmpeg could not be started; without this, finished gets that outcome (execError set).
+    std::function<void()> execError;
     std::function<void(const RecordingOutcome&)> finished;   // every other end, a stop included
     std::function<void(const RecordingProgress&)> progress;  // optional, while ffmpeg records
     // Optional: asked when the job's turn comes, before anything runs. False skips the job,

@@ -161,6 +161,18 @@ TEST_F(RecordingJobsTest, AJobDeclinedAtItsTurnEndsStoppedWithoutRunningAndWaitF
     EXPECT_EQ(entries(), QStringList{"A.m4a"});
 }
 
+TEST_F(RecordingJobsTest, WithoutAnExecErrorCallbackFinishedHearsThatFfmpegCannotStart) {
+    RecordingRequest missing = request("A");
+    missing.ffmpegPath = folder.filePath("no-ffmpeg-here");
+    RecordingCallbacks callbacks = reports.callbacksFor("A");
+    callbacks.execError = nullptr;
+    RecordingJobs jobs;
+    jobs.start(missing, std::move(callbacks));
+    jobs.wait();
+    EXPECT_EQ(reports.lines(), QStringList{"A: NotStarted ffmpeg cannot be started"});
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(", ").toStdString();
+}
+
 TEST_F(RecordingJobsTest, TheOwnerGoingStopsAndJoinsItsRecordings) {
     hls.stallSegmentsFrom(1);
     {

@@ -48,16 +48,11 @@ bool hasDisplay() {
 // Qt (its accessibility bridge included) finds the session bus through DBUS_SESSION_BUS_ADDRESS;
 // without it, libdbus would start a bus of its own through X11 ("autolaunch") and leave it
 // running after the window has gone. The per-user bus is taken when there is one; otherwise
-// an address that can never exist (/dev/null is no directory) turns the bus off.
-QString sessionBusAddress() {
-    return soramado::sessionBusAddress(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
-                                       qEnvironmentVariable("XDG_RUNTIME_DIR"));
-}
-
-void keepToTheSessionBusThatIs() {
+// an address that can never exist (/dev/null is no directory) turns the bus off. `found` is
+// the session bus sessionBusAddress found, empty when none.
+void keepToTheSessionBusThatIs(const QString& found) {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
-    QString address = sessionBusAddress();
-    if (address.isEmpty()) address = QStringLiteral("unix:path=/dev/null/soramado-no-session-bus");
+    const QString address = found.isEmpty() ? QStringLiteral("unix:path=/dev/null/soramado-no-session-bus") : found;
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
 }
 
@@ -79,7 +74,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    keepToTheSessionBusThatIs();
+    const QString sessionBus = soramado::sessionBusAddress(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                           qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    keepToTheSessionBusThatIs(sessionBus);
 
     soramado::QtMessageSink boxes;
     soramado::StderrMessageSink lines;
@@ -107,7 +104,7 @@ int main(int argc, char** argv) {
     environment.messages = &messages;
     environment.trafficLog = &trafficLog;
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-    soramado::DbusNotifier notifier(sessionBusAddress());
+    soramado::DbusNotifier notifier(sessionBus);
     environment.notifier = &notifier;
     soramado::TerminationSignals termination;
 

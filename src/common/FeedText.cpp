@@ -13,9 +13,9 @@ std::shared_ptr<const std::string> padded(std::string bytes) {
 
 FeedText::FeedText(std::string_view utf8) {
     std::string bytes;
-    bytes.reserve(utf8.size() + kPadding);
+    bytes.reserve(utf8.size() + kPadding);  // one allocation: padded() then has room
     bytes.assign(utf8);
-    bytes_ = std::make_shared<const std::string>(std::move(bytes));
+    bytes_ = padded(std::move(bytes));
 }
 
 FeedText::FeedText(std::string&& utf8) : bytes_(padded(std::move(utf8))) {}

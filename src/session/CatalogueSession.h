@@ -31,10 +31,10 @@ private:
 // The radio API as one front end reads it, through one client of its own: the new-arrivals
 // feed fetched at the first need and kept for the rest of the session, series feeds on
 // demand. The connection stays open between fetches (a watch run reads many series in a row)
-// until the front end closes it through client(). A failed
-// request (FeedRequestError), a body that is not UTF-8 (AppError) or a refused status
-// (FeedStatusError) keeps nothing and goes to `onFailure` with the address asked for; without
-// one it is thrown as it is. A handler that returns lets it be thrown as well.
+// until the front end closes it through client(). A failed request (FeedRequestError), a body
+// that is not UTF-8 (AppError) or a refused status (FeedStatusError) keeps nothing and goes to
+// `onFailure` with the address asked for; without one it is thrown as it is. A handler that
+// returns lets it be thrown as well.
 class CatalogueSession {
 public:
     enum class StatusRule {

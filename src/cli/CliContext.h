@@ -48,6 +48,12 @@ struct CliSettings {
     static CliSettings load(const Environment& environment, const std::map<SettingKey, QString>& options);
 };
 
+// Where the settings file is and what "~/" stands for in it.
+struct SettingsFileLocation {
+    QString filePath;
+    QString home;
+};
+
 // Everything a command reads and writes besides its arguments.
 struct CliContext {
     CliSettings settings;
@@ -63,6 +69,9 @@ struct CliContext {
     // When set, the command line's settings options are read and `settings` replaced with what
     // this makes of them before any command runs; a failure ends the run with code 2.
     std::function<CliSettings(const std::map<SettingKey, QString>& options)> loadSettings = nullptr;
+    // The settings file found without reading it, for a `config set` that mends a file that
+    // does not load. Null: taken from `settings`.
+    std::function<SettingsFileLocation()> locateSettingsFile = nullptr;
 };
 
 }  // namespace soramado::cli

@@ -66,7 +66,10 @@ LibraryHold holdLibrary(CliContext& context, bool lock) {
                     throw CliFailure(ExitCode::LockBusy, hold.lock->busyMessage());
             }
         }
-        hold.library = std::make_unique<Library>(Library::open(context.settings.libraryPath, libraryOptions(context)));
+        LibraryOptions options = libraryOptions(context);
+        // A run that records nothing only reads: a library it cannot write is still read.
+        options.readOnlyWhenUnwritable = !lock;
+        hold.library = std::make_unique<Library>(Library::open(context.settings.libraryPath, options));
     } catch (const AppError& error) {
         failLibrary(error);
     }

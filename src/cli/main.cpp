@@ -1,5 +1,8 @@
 #include "cli/CliApp.h"
+#include "cli/ExitCode.h"
+#include "common/StandardOutput.h"
 #include "startup/ProcessEnvironment.h"
+#include "startup/XdgPaths.h"
 
 #include <QCoreApplication>
 #include <sys/ioctl.h>
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -53,10 +57,18 @@ int main(int argc, char** argv) {
     context.loadSettings = [&environment](const std::map<soramado::SettingKey, QString>& options) {
         return soramado::cli::CliSettings::load(environment, options);
     };
+    context.locateSettingsFile = [&environment] {
+        return soramado::cli::SettingsFileLocation{soramado::settingsFilePath(environment),
+                                                   soramado::xdg::homeDir(environment)};
+    };
     context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
     context.terminalColumns = terminalColumns;
     context.stop = &stopRequested;
-    const int code = soramado::cli::runCli(argc, argv, context);
-    std::cout.flush();
+    int code = soramado::cli::runCli(argc, argv, context);
+    // Output that never reached its file is a failure, whatever the command made of its work.
+    if (const std::optional<QString> problem = soramado::closeStandardOutput()) {
+        std::cerr << "soramado-cli: cannot write to standard output: " << problem->toStdString() << '\n';
+        if (code == 0) code = soramado::cli::toInt(soramado::cli::ExitCode::OutputFailure);
+    }
     return code;
 }

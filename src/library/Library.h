@@ -24,12 +24,17 @@ struct LibraryOptions {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // How long a write waits for another process's write to end before failing.
     std::chrono::milliseconds busyTimeout{5000};
+    // For a command that only reads: an existing library that this process cannot write (its
+    // folder or the file is read-only) is opened read-only instead of refused. Writes then
+    // fail; an older file that would need migrating is refused.
+    bool readOnlyWhenUnwritable = false;
 };
 
 // The record of what was caught: one row per episode id, in an SQLite file.
 // Throws LibraryError naming the file when it is not a database, is damaged, was written by a
-// newer version, or stays locked by another process past the busy timeout. Such a file is
-// never recreated nor changed.
+// version this one does not know (newer, or a user_version below 0), cannot be written (the
+// message names the folder that cannot be), or stays locked by another process past the busy
+// timeout. Such a file is never recreated nor changed.
 // Two watch runs must not use one library at the same time for recording: hold the WatchLock.
 // Within a process, threads may share one Library: its calls take turns.
 class Library {

@@ -28,6 +28,7 @@ struct CliSettings {
     QString subscriptionsPath;  // $XDG_CONFIG_HOME/soramado/subscriptions.txt
     QString libraryPath;        // $XDG_DATA_HOME/soramado/library.sqlite3
     QString musicDir;           // default target of record and watch: the music folder + /soramado
+    QString feedBaseUrl;        // the address a web server gives musicDir; empty: no podcast feeds
     int jobs = 2;               // default of watch --jobs
     // How long a watch run waits for another one to end before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};

@@ -228,13 +228,13 @@ CommandSpec config() {
                 "Without arguments: each setting in force, tab-separated: key, value, where it came\n"
                 "from (option, environment, file and line, or default). With set: writes KEY = VALUE\n"
                 "into {settings-file}, keeping its comments and other lines (an empty VALUE removes the setting).\n"
-                "KEY is api-base-url, ca-file, music-folder, jobs or ffmpeg-folder.\n");
+                "KEY is api-base-url, ca-file, music-folder, jobs, ffmpeg-folder or feed-base-url.\n");
     c.examples = {"soramado-cli config", "soramado-cli config set api-base-url https://api.example.jp",
                   "soramado-cli config set jobs 3"};
     c.run = [](CliContext& context, const ParsedCommand&) { return runConfig(context); };
 
     CommandSpec set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
-    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs or ffmpeg-folder");
+    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder or feed-base-url");
     key.completion = Completion::Words;
     key.words = settingKeys();
     set.arguments = {key, argument("VALUE", "The value; empty to remove it")};
@@ -270,9 +270,10 @@ ProgramSpec makeTable() {
                        option("--version", "", "show the version and exit")};
     p.settings =
         "Settings: {settings-file} (key = value: api-base-url, ca-file, music-folder, jobs,\n"
-        "ffmpeg-folder), or the environment variables SORAMADO_API_BASE_URL, SORAMADO_CA_FILE,\n"
-        "SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS, SORAMADO_FFMPEG_FOLDER. An option wins over\n"
-        "the environment, which wins over the file. soramado-cli config shows what is in force.\n";
+        "ffmpeg-folder, feed-base-url), or the environment variables SORAMADO_API_BASE_URL,\n"
+        "SORAMADO_CA_FILE, SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS, SORAMADO_FFMPEG_FOLDER,\n"
+        "SORAMADO_FEED_BASE_URL. An option wins over the environment, which wins over the file.\n"
+        "soramado-cli config shows what is in force.\n";
     p.examples = {"soramado-cli config set api-base-url https://api.example.jp", "soramado-cli search 'Jazz|ジャズ'",
                   "soramado-cli subscribe 'Jazz|ジャズ' && soramado-cli watch --dry-run"};
     p.exitCodes =

@@ -69,7 +69,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
         {"ASubcommand", {"config", ""}, "words\nset\twrite one setting into the settings file\n"},
         {"SettingKeys",
          {"config", "set", ""},
-         "words\napi-base-url\t\nca-file\t\nmusic-folder\t\njobs\t\nffmpeg-folder\t\n"},
+         "words\napi-base-url\t\nca-file\t\nmusic-folder\t\njobs\t\nffmpeg-folder\t\nfeed-base-url\t\n"},
         {"ASettingsValueIsFreeText", {"config", "set", "jobs", ""}, "words\n"},
         {"EveryIdIsFreeText", {"retry", "a", "b", ""}, "words\n"},
         {"AfterTheLastArgument", {"unsubscribe", "Jazz", ""}, "words\n"},

@@ -22,8 +22,9 @@ ALLOWED = {
     "desktop": ["common"],
     "startup": BELOW,
     "session": BELOW,
+    "podcast": ["common", "catalogue", "playback", "library"],
     "app": BELOW + ["startup", "session", "desktop", "app"],
-    "cli": BELOW + ["startup", "session", "desktop", "cli"],
+    "cli": BELOW + ["startup", "session", "desktop", "podcast", "cli"],
 }
 FRONT_ENDS = {"app", "cli"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')

@@ -2,6 +2,7 @@
 // the run function (the command's own file). CONTRIBUTING.md says how to add one.
 #include "cli/CommandSpec.h"
 #include "cli/ConfigCommands.h"
+#include "cli/FeedsCommand.h"
 #include "cli/LibraryCommands.h"
 #include "cli/RecordCommands.h"
 #include "cli/SearchCommands.h"
@@ -179,6 +180,18 @@ CommandSpec watch() {
     return c;
 }
 
+CommandSpec feeds() {
+    CommandSpec c = command("feeds", "", "write the podcast feeds of the recordings for a web server", "feeds",
+                            "Writes podcast feeds (RSS 2.0) of the recordings into {music-folder}/.podcast, for\n"
+                            "the web server that serves the music folder at feed-base-url: all.xml with every\n"
+                            "recording, series/<series>.xml for each followed series, cover.png. Prints each\n"
+                            "feed's address, title and number of episodes. record and watch runs write them too.\n"
+                            "Without feed-base-url nothing is written: set it with config set (exit 2).\n");
+    c.examples = {"soramado-cli config set feed-base-url https://nas.local/radio/", "soramado-cli feeds"};
+    c.run = [](CliContext& context, const ParsedCommand&) { return runFeeds(context); };
+    return c;
+}
+
 CommandSpec history() {
     CommandSpec c =
         command("history", "", "what was recorded, what failed and why", "history [--json] [--failed | --missed]",
@@ -251,8 +264,8 @@ ProgramSpec makeTable() {
     p.name = "soramado-cli";
     p.summary = "Finds, records and keeps track of catch-up radio episodes, unattended.";
     p.usage = "soramado-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]";
-    p.commands = {search(), episodes(), record(), subscribe(), unsubscribe(), subscriptions(),
-                  watch(),  history(),  retry(),  skip(),      config()};
+    p.commands = {search(), episodes(), record(),  subscribe(), unsubscribe(), subscriptions(),
+                  watch(),  feeds(),    history(), retry(),     skip(),        config()};
     OptionSpec api = option("--api-base-url", "URL", "the radio web API, https://HOST[:PORT] (now {api-base-url})");
     api.completion = Completion::Words;
     api.words = {"https://"};
@@ -283,7 +296,7 @@ ProgramSpec makeTable() {
         "  2  bad usage, bad keyword (also one whose matching runs away), unusable settings or\n"
         "     subscriptions file\n"
         "  3  network or feed failure\n"
-        "  4  recording failure (ffmpeg, target folder, library, interrupted)\n"
+        "  4  recording failure (ffmpeg, target folder, library, interrupted), feeds not written\n"
         "  5  another run kept the library locked past the wait (10 minutes); nothing was recorded\n"
         "  6  the output could not be written (a full disk, a closed pipe)\n";
     return p;

@@ -29,6 +29,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
          "unsubscribe\tstop following REGEX\n"
          "subscriptions\tlist the keywords followed\n"
          "watch\trecord every new episode of the followed series\n"
+         "feeds\twrite the podcast feeds of the recordings for a web server\n"
          "history\twhat was recorded, what failed and why\n"
          "retry\tmake failed, missed or skipped episodes due at the next run\n"
          "skip\tnever record these episodes in watch runs\n"

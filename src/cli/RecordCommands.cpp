@@ -15,6 +15,7 @@
 #include "library/Subscriptions.h"
 #include "library/WatchLock.h"
 #include "playback/RecordingFolder.h"
+#include "podcast/PublishFeeds.h"
 #include "session/EpisodeFiling.h"
 
 #include <QDir>
@@ -138,6 +139,15 @@ QString missedLine(Library& library, const EpisodeEntry& entry) {
     return line + QStringLiteral(" (tried %1 times: %2)").arg(reasons.size()).arg(reasons.join(QStringLiteral("; ")));
 }
 
+// After a run: the podcast feeds follow the library (when feed-base-url is set). A failure is
+// said on standard error and leaves the run's exit code alone: the recordings are what counts.
+void updateFeedsAfterRun(CliContext& context, Library& library) {
+    const CliSettings& s = context.settings;
+    publishFeedsAfterRun(library, {s.feedBaseUrl, s.musicDir, s.subscriptionsPath}, [&](const QString& problem) {
+        context.err << "soramado-cli: " << flat(problem).toStdString() << '\n';
+    });
+}
+
 RunSummary recordAll(CliContext& context, Library& library, const std::vector<CatalogueEpisode>& episodes,
                      const QString& into, RecordingRunner::Existing existing, int jobs, bool quiet) {
     ProgressBoard board(
@@ -209,6 +219,8 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
     if (plan.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
     const RunSummary summary = recordAll(context, *hold.library, plan.wanted, into, RecordingRunner::Existing::Numbered,
                                          options.jobs, options.quiet);
+
+    updateFeedsAfterRun(context, *hold.library);
     return finalCode(summary, problems);
 }
 
@@ -259,6 +271,8 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     const RunSummary summary = recordAll(
         context, *hold.library, found, into,
         options.overwrite ? RecordingRunner::Existing::Replace : RecordingRunner::Existing::Numbered, 1, options.quiet);
+
+    updateFeedsAfterRun(context, *hold.library);
     const ExitCode code = finalCode(summary, {});
     if (code == ExitCode::Done && !missing.empty()) return ExitCode::NothingFound;
     return code;

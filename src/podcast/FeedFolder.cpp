@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -133,17 +134,69 @@ void writeWrittenList(const QString& path, const Digests& digests) {
 
 // What replaceFile leaves when a run dies between writing and renaming: ".<name>.XXXXXX".
 // Only the writer holding the lock makes them, so any found under it is a leftover.
-void removeLeftovers(const QString& folder, const std::set<QString>& names) {
+void removeLeftovers(const QDir& dir, const QString& sub, const std::set<QString>& names) {
     static const QRegularExpression leftover(QStringLiteral(R"(^\.(.+)\.[A-Za-z0-9]{6}$)"));
-    for (const QString& sub : {QString(), QString(QLatin1String(kSeriesFeedFolder))}) {
-        const QDir dir(sub.isEmpty() ? folder : QDir(folder).filePath(sub));
-        for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-            const auto match = leftover.match(file);
-            if (!match.hasMatch()) continue;
-            const QString name = sub.isEmpty() ? match.captured(1) : sub + u'/' + match.captured(1);
-            if (names.count(name)) ::unlink(QFile::encodeName(dir.filePath(file)).constData());
+    const QDir in(sub.isEmpty() ? dir.path() : dir.filePath(sub));
+    for (const QString& file : in.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const auto match = leftover.match(file);
+        const QString name = sub.isEmpty() ? match.captured(1) : sub + u'/' + match.captured(1);
+        if (match.hasMatch() && names.count(name)) ::unlink(QFile::encodeName(in.filePath(file)).constData());
+    }
+}
+
+// One file to write (bytes) or to remove (none).
+struct Change {
+    QString name;
+    const QByteArray* bytes = nullptr;
+    QByteArray digest;
+};
+
+// What is to change, and what the list says meanwhile: old and new bytes alike, so that a run
+// that dies half-way still knows each file as its own.
+struct Plan {
+    std::vector<Change> changes;
+    Digests during;
+    Digests kept;  // what stays as it is, and so stays listed
+};
+
+Plan planChanges(const QDir& dir, const std::vector<FeedFile>& files, const Digests& listed,
+                 const std::function<bool(const QString&)>& usable, FeedFolderReport& report) {
+    Plan plan;
+    std::set<QString> wanted;
+    for (const FeedFile& file : files) {
+        wanted.insert(file.name);
+        if (!usable(file.name)) continue;
+        const QByteArray digest = digestOf(file.bytes);
+        const OnDisk now = onDisk(dir.filePath(file.name));
+        const auto old = listed.find(file.name);
+        const bool ours = old != listed.end() && now.kind == Kind::File && old->second.count(now.digest) > 0;
+        if (now.kind == Kind::File && now.digest == digest) {
+            report.unchanged << file.name;
+            plan.kept[file.name] = plan.during[file.name] = {digest};
+        } else if (now.kind == Kind::Missing || ours) {
+            plan.changes.push_back({file.name, &file.bytes, digest});
+            plan.during[file.name] = old == listed.end() ? std::set<QByteArray>{} : old->second;
+            plan.during[file.name].insert(digest);
+        } else {
+            report.foreign << file.name;
         }
     }
+    for (const auto& [name, digests] : listed) {
+        if (!usable(name)) {
+            // Out of reach for now, and still soramado's.
+            plan.kept[name] = plan.during[name] = digests;
+            continue;
+        }
+        if (wanted.count(name)) continue;
+        const OnDisk now = onDisk(dir.filePath(name));
+        if (now.kind == Kind::File && digests.count(now.digest)) {
+            plan.changes.push_back({name, nullptr, {}});
+            plan.during[name] = digests;
+        } else if (now.kind != Kind::Missing) {
+            report.foreign << name;
+        }
+    }
+    return plan;
 }
 
 }  // namespace
@@ -159,7 +212,7 @@ FeedFolderReport writeFeedFolder(const QString& folder, const std::vector<FeedFi
     const Digests listed = readWrittenList(listPath);
 
     FeedFolderReport report;
-    // The series' folder is used only as a folder of its own: never through a link.
+    // The series' folder is used only as a folder of its own, never through a link.
     const QString seriesFolder = dir.filePath(QLatin1String(kSeriesFeedFolder));
     struct stat seriesInfo {};
     const bool seriesUsable = ::lstat(QFile::encodeName(seriesFolder).constData(), &seriesInfo) != 0
@@ -169,54 +222,15 @@ FeedFolderReport writeFeedFolder(const QString& folder, const std::vector<FeedFi
         report.problems
             << QStringLiteral("%1 is not a folder; the series' feeds were left as they are").arg(seriesFolder);
     const auto usable = [&](const QString& name) { return seriesUsable || !name.startsWith(seriesPrefix()); };
+    Plan plan = planChanges(dir, files, listed, usable, report);
 
-    Digests kept;    // what the list says at the end
-    Digests during;  // what it says while files change: old and new bytes alike
-    struct Change {
-        QString name;
-        const QByteArray* bytes = nullptr;  // null: remove
-        QByteArray digest;
-    };
-    std::vector<Change> changes;
-    std::set<QString> wanted;
-    for (const FeedFile& file : files) {
-        wanted.insert(file.name);
-        if (!usable(file.name)) continue;
-        const QByteArray digest = digestOf(file.bytes);
-        const OnDisk now = onDisk(dir.filePath(file.name));
-        const auto old = listed.find(file.name);
-        const bool ours = old != listed.end() && now.kind == Kind::File && old->second.count(now.digest) > 0;
-        if (now.kind == Kind::File && now.digest == digest) {
-            report.unchanged << file.name;
-            kept[file.name] = during[file.name] = {digest};
-        } else if (now.kind == Kind::Missing || ours) {
-            changes.push_back({file.name, &file.bytes, digest});
-            during[file.name] = old == listed.end() ? std::set<QByteArray>{} : old->second;
-            during[file.name].insert(digest);
-        } else {
-            report.foreign << file.name;
-        }
-    }
-    for (const auto& [name, digests] : listed) {
-        if (wanted.count(name) || !usable(name)) continue;
-        const OnDisk now = onDisk(dir.filePath(name));
-        if (now.kind == Kind::File && digests.count(now.digest)) {
-            changes.push_back({name, nullptr, {}});
-            during[name] = digests;
-        } else if (now.kind != Kind::Missing) {
-            report.foreign << name;
-        }
-    }
-
-    // The list names the new bytes before any file holds them, so that a run that dies half-way
-    // still knows each file as its own, old or new.
     Digests onList = listed;
-    if (!changes.empty() && during != listed) {
-        writeWrittenList(listPath, during);
-        onList = during;
+    if (!plan.changes.empty() && plan.during != listed) {
+        writeWrittenList(listPath, plan.during);
+        onList = plan.during;
     }
-    bool seriesMade = false;
-    for (const Change& change : changes) {
+    Digests& kept = plan.kept;
+    for (const Change& change : plan.changes) {
         const QString path = dir.filePath(change.name);
         if (change.bytes == nullptr) {
             if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) {
@@ -228,10 +242,7 @@ FeedFolderReport writeFeedFolder(const QString& folder, const std::vector<FeedFi
             continue;
         }
         try {
-            if (change.name.startsWith(seriesPrefix()) && !seriesMade) {
-                makeFolder(seriesFolder);
-                seriesMade = true;
-            }
+            if (change.name.startsWith(seriesPrefix())) makeFolder(seriesFolder);
             replaceFile(path, *change.bytes, NewFileAccess::AsUmaskAllows);
             report.written << change.name;
             kept[change.name] = {change.digest};
@@ -248,10 +259,12 @@ FeedFolderReport writeFeedFolder(const QString& folder, const std::vector<FeedFi
             report.problems << error.message();
         }
     }
-    std::set<QString> names = wanted;
+
+    std::set<QString> names{QLatin1String(kWrittenList)};
+    for (const FeedFile& file : files) names.insert(file.name);
     for (const auto& [name, digests] : listed) names.insert(name);
-    names.insert(QLatin1String(kWrittenList));
-    removeLeftovers(folder, names);
+    removeLeftovers(dir, {}, names);
+    if (seriesUsable) removeLeftovers(dir, QLatin1String(kSeriesFeedFolder), names);
     return report;
 }
 

@@ -160,19 +160,27 @@ TEST_F(FeedFolderTest, SymbolicLinksAreNeverFollowed) {
     ASSERT_TRUE(QFile::remove(folder()));
 
     // The series' folder, and a feed.
-    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeFeedFolder(folder(), {file("series/a.xml", "X1")});
+    ASSERT_TRUE(QDir().rename(path("series"), path("series.moved")));
     ASSERT_TRUE(QFile::link(elsewhere(), path("series")));
     writeBytes(elsewhere() + QStringLiteral("/target"), "not a feed");
+    writeBytes(elsewhere() + QStringLiteral("/.a.xml.Ab12Cd"), "not a leftover of soramado's");
     ASSERT_TRUE(QFile::link(elsewhere() + QStringLiteral("/target"), path("all.xml")));
     const FeedFolderReport report =
-        writeFeedFolder(folder(), {file("all.xml", "A1"), file("cover.png", "C1"), file("series/a.xml", "X1")});
+        writeFeedFolder(folder(), {file("all.xml", "A1"), file("cover.png", "C1"), file("series/a.xml", "X2")});
     EXPECT_EQ(report.written, QStringList{"cover.png"});
     EXPECT_EQ(report.foreign, QStringList{"all.xml"});
     ASSERT_EQ(report.problems.size(), 1);
     EXPECT_TRUE(report.problems[0].contains(QStringLiteral("is not a folder"))) << report.problems[0].toStdString();
     EXPECT_EQ(fileBytes(elsewhere() + QStringLiteral("/target")), "not a feed");
     EXPECT_EQ(QDir(elsewhere()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"target"});
+              (QStringList{".a.xml.Ab12Cd", "target"}));
+
+    // Once the folder is back, its feed is still known as soramado's.
+    ASSERT_TRUE(QFile::remove(path("series")));
+    ASSERT_TRUE(QDir().rename(path("series.moved"), path("series")));
+    EXPECT_EQ(writeFeedFolder(folder(), {file("series/a.xml", "X2")}).written, QStringList{"series/a.xml"});
+    EXPECT_EQ(fileBytes(path("series/a.xml")), "X2");
 }
 
 TEST_F(FeedFolderTest, AListNamingOtherPlacesMakesItRemoveNothingThere) {

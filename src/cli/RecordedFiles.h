@@ -16,11 +16,13 @@ struct FoundRecording {
 };
 
 // Every recording under `folder` (its .m4a files, in series folders or not, hidden names and
-// links passed over) by the episode id its episode_id tag carries. Each file is read with
-// `ffprobePath` once: what it said is kept in the library by path, size and modification time.
-// With `note`, episodes found are noted in the library as recorded, so that a new or rebuilt
-// library knows them; without it (a dry run) the library is only read. A library that cannot be
-// written does not stop it: what was found is still returned.
+// links passed over) by the episode id its episode_id tag carries. Each file is read once, in
+// this process (ffprobe at `ffprobePath` only for a file it cannot tell): what it said is kept
+// in the library by path, size and modification time, by a dry run too. A file that could not
+// be read is not kept, and is read again by the next run. With `note`, episodes found are
+// noted in the library as recorded, so that a new or rebuilt library knows them; without it
+// (a dry run) no episode is changed. A library that cannot be written does not stop it: what
+// was found is still returned.
 std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library,
                                                    bool note = true);
 

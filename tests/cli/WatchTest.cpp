@@ -3,6 +3,7 @@
 #include "CliFixture.h"
 #include "FakeNotificationService.h"
 #include "HolderProcess.h"
+#include "LibraryTesting.h"
 #include "LoopbackHls.h"
 #include "PrivateBus.h"
 #include "library/WatchLock.h"
@@ -114,6 +115,24 @@ protected:
         const QJsonObject entry = entryFor(historyJson(), title);
         EXPECT_EQ(entry["state"].toString(), "pending");
         EXPECT_EQ(entry["attempts"].toInt(), 0);
+    }
+
+    // A watch run that finds the recording of kEikaiwa10, the only file, and records nothing.
+    void expectAWatchFindsTheRecording() const {
+        const CliResult next = cli({"watch"});
+        EXPECT_EQ(next.code, 0) << next.err;
+        EXPECT_EQ(next.out, "nothing new to record\n");
+        EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
+        const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
+        EXPECT_EQ(entry["state"].toString(), "recorded");
+        EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+    }
+
+    // The library lost, as when it is moved aside: the next run starts a new one.
+    void moveLibraryAside() const {
+        ASSERT_TRUE(QFile::rename(libraryPath(), libraryPath() + ".damaged"));
+        QFile::remove(libraryPath() + "-wal");
+        QFile::remove(libraryPath() + "-shm");
     }
 
     int seriesRequests() const {
@@ -395,9 +414,7 @@ TEST_F(WatchTest, AStopWhileTheFileIsCheckedLeavesTheEpisodeDueWithoutATry) {
 TEST_F(WatchTest, ALibraryMovedAsideIsFilledFromTheFilesAndNothingIsRecordedTwice) {
     catalogue->setSeries(baseSeries());
     ASSERT_EQ(cli({"watch"}).code, 0);
-    ASSERT_TRUE(QFile::rename(libraryPath(), libraryPath() + ".damaged"));
-    QFile::remove(libraryPath() + "-wal");
-    QFile::remove(libraryPath() + "-shm");
+    moveLibraryAside();
 
     const CliResult again = cli({"watch"});
     EXPECT_EQ(again.code, 0) << again.err;
@@ -406,6 +423,34 @@ TEST_F(WatchTest, ALibraryMovedAsideIsFilledFromTheFilesAndNothingIsRecordedTwic
     const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
     EXPECT_EQ(entry["state"].toString(), "recorded");
     EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+}
+
+TEST_F(WatchTest, ADryRunKeepsTheTagsItReadAndChangesNoEpisode) {
+    catalogue->setSeries(baseSeries());
+    ASSERT_EQ(cli({"watch"}).code, 0);
+    moveLibraryAside();
+
+    const CliResult dry = cli({"watch", "--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "");
+    EXPECT_TRUE(historyJson().isEmpty());
+    {
+        RawDatabase library(libraryPath());
+        EXPECT_EQ(library.value("SELECT count(*) FROM file_tags WHERE episode_id != ''"), "3");
+        EXPECT_EQ(library.value("SELECT count(*) FROM episodes"), "0");
+    }
+
+    // The run after it finds the episodes by what the dry run kept, and notes them.
+    const CliResult real = cli({"watch"});
+    EXPECT_EQ(real.code, 0) << real.err;
+    EXPECT_EQ(real.out, "nothing new to record\n");
+    const QJsonArray history = historyJson();
+    EXPECT_EQ(history.size(), 3);
+    const QJsonObject entry = entryFor(history, kEikaiwa10);
+    EXPECT_EQ(entry["state"].toString(), "recorded");
+    EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+    EXPECT_EQ(entry["series_title"].toString(), "ラジオ英会話");
+    EXPECT_EQ(filesInMusic().size(), 3u);
 }
 
 TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) {
@@ -429,13 +474,7 @@ TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) 
     EXPECT_THAT(blocked.err, HasSubstr("the next run finds it by its episode_id tag"));
     ASSERT_TRUE(holder.release());
 
-    const CliResult next = cli({"watch"});
-    EXPECT_EQ(next.code, 0) << next.err;
-    EXPECT_EQ(next.out, "nothing new to record\n");
-    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
-    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
-    EXPECT_EQ(entry["state"].toString(), "recorded");
-    EXPECT_EQ(entry["file"].toString().toStdString(), file);
+    expectAWatchFindsTheRecording();
 }
 
 TEST_F(WatchTest, SkipKeepsAnEpisodeFromWatchAndRetryBringsItBack) {

@@ -3,9 +3,12 @@
 #include "common/AppError.h"
 #include "library/Library.h"
 #include "playback/RecordingTags.h"
+#include "session/EpisodeFiling.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <sys/stat.h>
 
@@ -35,9 +38,8 @@ EpisodeInfo episodeTagged(const RecordingTags& tags) {
 
 }  // namespace
 
-std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library,
-                                                   bool note) {
-    std::map<QString, FoundRecording> onDisk;
+RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library, bool note) {
+    RecordingsOnDisk onDisk;
     // Read at once, not looked up file by file.
     const QSet<QString> recorded = note ? library.recordedIds() : QSet<QString>();
     std::vector<Library::FileTag> read;
@@ -56,14 +58,16 @@ std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const 
         std::optional<QString> id = library.cachedEpisodeId(file, size, mtimeNs);
         if (!id) {
             const TagReading reading = readRecordingTags(file, ffprobePath);
-            // A read that failed is no "untagged": the file is read again by the next run.
+            // Neither is "no tag": the file is read again by the next run.
+            if (reading.outcome == TagReading::Outcome::Unreadable) onDisk.unread.push_back({file, reading.problem});
+            if (reading.outcome == TagReading::Outcome::Unusable) onDisk.unusable.push_back({file, reading.problem});
             if (reading.outcome != TagReading::Outcome::Read) continue;
             tags = reading.tags;
             id = tags->episodeId;
             read.push_back({file, size, mtimeNs, *id});
         }
-        if (id->isEmpty() || onDisk.count(*id)) continue;
-        onDisk[*id] = {file, size};
+        if (id->isEmpty() || onDisk.byEpisode.count(*id)) continue;
+        onDisk.byEpisode[*id] = {file, size};
         if (!note || recorded.contains(*id)) continue;
         // Read before by a dry run, or a note that failed: its titles are read again.
         if (!tags) {
@@ -75,6 +79,14 @@ std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const 
     bestEffort([&] { library.cacheEpisodeIds(read); });
     if (note) bestEffort([&] { library.noteFoundRecordings(found); });
     return onDisk;
+}
+
+const UnreadRecording* unreadFileOf(const RecordingsOnDisk& onDisk, const QString& folder,
+                                    const CatalogueEpisode& episode) {
+    const QString directory = QDir::cleanPath(episodeTarget(folder, episode).directory);
+    for (const UnreadRecording& unread : onDisk.unread)
+        if (QFileInfo(unread.file).absolutePath() == directory) return &unread;
+    return nullptr;
 }
 
 }  // namespace soramado::cli

@@ -453,6 +453,57 @@ TEST_F(WatchTest, ADryRunKeepsTheTagsItReadAndChangesNoEpisode) {
     EXPECT_EQ(filesInMusic().size(), 3u);
 }
 
+// A read that failed is no "untagged": the episode whose recording it may be waits for it.
+TEST_F(WatchTest, ATagThatCouldNotBeReadIsReadAgainAndItsEpisodeWaitsForIt) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    ASSERT_EQ(cli({"watch"}).code, 0);
+    const QString file = musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a";
+    const std::string name = file.toStdString();
+    // Its tags rewritten in a form only ffprobe reads, as a tagging tool may leave them.
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", file, "-c", "copy", "-movflags",
+                                           "use_metadata_tags", file + ".keys.m4a"});
+    ASSERT_TRUE(remux.waitForFinished(60000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::remove(file) && QFile::rename(file + ".keys.m4a", file));
+    moveLibraryAside();
+
+    // An ffprobe killed on the way, as by the OOM killer.
+    QTemporaryDir tools;
+    const QString killed = tools.filePath("ffprobe");
+    writeBytes(killed, "#!/bin/sh\nkill -KILL $$\n");
+    QFile::setPermissions(killed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto s = settings();
+    s.ffprobePath = killed;
+    const std::string notRead =
+        "could not read the tags of " + name + " (ffprobe was ended by signal 9); they are read again next run";
+    const CliResult watch = cliWith(s, {"watch"});
+    EXPECT_EQ(watch.code, 4);
+    EXPECT_THAT(watch.err, HasSubstr(notRead));
+    EXPECT_THAT(watch.err, HasSubstr("not recorded in this run: ラジオ英会話 / " + kEikaiwa10 + ", as " + name +
+                                     " may be its recording\n"));
+    const CliResult record =
+        cliWith(s, {"record", "[radio]vod;" + kEikaiwa10 + ";r1;2026-12-14T06:00:00+09:00_2026-12-14T06:00:06+09:00"});
+    EXPECT_EQ(record.code, 4);
+    EXPECT_THAT(record.err, HasSubstr(notRead));
+    EXPECT_THAT(record.err, HasSubstr("may be its recording; --again records it all the same\n"));
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
+
+    expectAWatchFindsTheRecording();
+}
+
+TEST_F(WatchTest, AFileNoToolCanReadIsNamedAndKeepsNoEpisodeFromRecording) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    const QString broken = musicDir() + "/ラジオ英会話/broken.m4a";
+    ASSERT_TRUE(QDir().mkpath(musicDir() + "/ラジオ英会話"));
+    writeBytes(broken, "not a recording\n");
+    const CliResult run = cli({"watch"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("passed over " + broken.toStdString() +
+                                   ": it is no recording that can be read (ffprobe cannot read it: "));
+    EXPECT_EQ(filesInMusic(),
+              (std::set<std::string>{"ラジオ英会話/broken.m4a", "ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
+}
+
 TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) {
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
     // An ffmpeg that waits, once the run has marked the episode, until another process holds

@@ -129,6 +129,31 @@ void cleanUpAfterDeadRuns(CliContext& context, Library& library, const QString& 
     }
 }
 
+// Each file under the target folder whose tags could not be read, named with why.
+void reportUnread(CliContext& context, const RecordingsOnDisk& onDisk) {
+    for (const UnreadRecording& file : onDisk.unread)
+        context.err << "soramado-cli: could not read the tags of " << flat(file.file).toStdString() << " ("
+                    << flat(file.reason).toStdString() << "); they are read again next run\n";
+    for (const UnreadRecording& file : onDisk.unusable)
+        context.err << "soramado-cli: passed over " << flat(file.file).toStdString()
+                    << ": it is no recording that can be read (" << flat(file.reason).toStdString() << ")\n";
+}
+
+// An episode whose recording may be a file that could not be read is not recorded in this run:
+// recorded again, it would be there twice. Says which; true when there was one.
+bool holdBackUnread(CliContext& context, std::vector<CatalogueEpisode>& episodes, const QString& into,
+                    const RecordingsOnDisk& onDisk, const char* advice) {
+    const auto held = std::erase_if(episodes, [&](const CatalogueEpisode& episode) {
+        const UnreadRecording* file = unreadFileOf(onDisk, into, episode);
+        if (file == nullptr) return false;
+        context.err << "soramado-cli: not recorded in this run: "
+                    << flat(episode.info.seriesTitle + QStringLiteral(" / ") + episode.info.episodeTitle).toStdString()
+                    << ", as " << flat(file->file).toStdString() << " may be its recording" << advice << '\n';
+        return true;
+    });
+    return held > 0;
+}
+
 // "series / title (tried 3 times: reason; reason)"
 QString missedLine(Library& library, const EpisodeEntry& entry) {
     QStringList reasons;
@@ -175,15 +200,18 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
 
     CatalogueSession session = catalogueSession(context.settings, *context.trafficLog);
     WatchPlan plan;
+    RecordingsOnDisk onDisk;
     try {
-        const auto onDisk = recordingsOnDisk(into, context.settings.ffprobePath, *hold.library, !options.dryRun);
-        plan = planWatch(session, *hold.library, keywords, !options.dryRun, onDisk);
+        onDisk = recordingsOnDisk(into, context.settings.ffprobePath, *hold.library, !options.dryRun);
+        plan = planWatch(session, *hold.library, keywords, !options.dryRun, onDisk.byEpisode);
     } catch (const AppError& error) {
         failLibrary(error);
     }
     for (const QString& problem : plan.seriesErrors)
         context.err << "soramado-cli: " << withVisibleControls(problem).toStdString() << '\n';
     problems.feedFailed = !plan.seriesErrors.isEmpty();
+    reportUnread(context, onDisk);
+    problems.recordingFailed = holdBackUnread(context, plan.wanted, into, onDisk, "");
 
     if (options.dryRun) {
         QJsonArray wanted = episodesJson(plan.wanted);
@@ -205,7 +233,7 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
         missed << entry.info.seriesTitle + QStringLiteral(" / ") + entry.info.episodeTitle;
     }
     announceMissed(context.settings.sessionBus, missed);
-    problems.recordingFailed = !plan.missed.empty();
+    problems.recordingFailed = problems.recordingFailed || !plan.missed.empty();
     if (plan.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
     const RunSummary summary = recordAll(context, *hold.library, plan.wanted, into, RecordingRunner::Existing::Numbered,
                                          options.jobs, options.quiet);
@@ -238,16 +266,19 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     if (found.empty()) return ExitCode::NothingFound;
 
     // An episode already recorded is not recorded again unless asked: its file is named.
+    bool heldBack = false;
     if (!options.again && !options.overwrite) {
-        std::map<QString, FoundRecording> onDisk;
+        RecordingsOnDisk onDisk;
         try {
             onDisk = recordingsOnDisk(into, context.settings.ffprobePath, *hold.library);
         } catch (const AppError& error) {
             failLibrary(error);
         }
+        reportUnread(context, onDisk);
         std::erase_if(found, [&](const CatalogueEpisode& episode) {
             QString file;
-            if (const auto disk = onDisk.find(episode.info.id); disk != onDisk.end()) file = disk->second.file;
+            if (const auto disk = onDisk.byEpisode.find(episode.info.id); disk != onDisk.byEpisode.end())
+                file = disk->second.file;
             else if (const auto entry = hold.library->entry(episode.info.id);
                      entry && entry->state == EpisodeState::Recorded && QFileInfo(entry->file).isFile())
                 file = entry->file;
@@ -255,11 +286,12 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
             if (!options.quiet) context.out << "already recorded: " << flat(file).toStdString() << '\n';
             return true;
         });
+        heldBack = holdBackUnread(context, found, into, onDisk, "; --again records it all the same");
     }
     const RunSummary summary = recordAll(
         context, *hold.library, found, into,
         options.overwrite ? RecordingRunner::Existing::Replace : RecordingRunner::Existing::Numbered, 1, options.quiet);
-    const ExitCode code = finalCode(summary, {});
+    const ExitCode code = finalCode(summary, {.recordingFailed = heldBack});
     if (code == ExitCode::Done && !missing.empty()) return ExitCode::NothingFound;
     return code;
 }

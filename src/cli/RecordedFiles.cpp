@@ -1,37 +1,22 @@
 #include "cli/RecordedFiles.h"
 
 #include "common/AppError.h"
-#include "common/ChildProcess.h"
 #include "library/Library.h"
+#include "playback/RecordingTags.h"
+#include "session/EpisodeFiling.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace soramado::cli {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// The tags soramado writes, as ffprobe reads them; empty when the file cannot be read.
-QJsonObject tagsOf(const QString& ffprobePath, const QString& file) {
-    std::string json;
-    ChildOptions options;
-    options.outputLine = [&](std::string_view line) { json.append(line).append("\n"); };
-    options.timeLimit = 30s;
-    const ChildResult result =
-        runChild({QFile::encodeName(ffprobePath).toStdString(), "-v", "quiet", "-show_entries",
-                  "format_tags=episode_id,title,album,date", "-of", "json", QFile::encodeName(file).toStdString()},
-                 options);
-    if (result.outcome != ChildResult::Outcome::Exited || result.exitCode != 0) return {};
-    const QJsonObject format = QJsonDocument::fromJson(QByteArray::fromStdString(json))["format"].toObject();
-    return format["tags"].toObject();
-}
 
 template <typename Write>
 void bestEffort(Write write) {
@@ -42,12 +27,23 @@ void bestEffort(Write write) {
     }
 }
 
+EpisodeInfo episodeTagged(const RecordingTags& tags) {
+    EpisodeInfo episode;
+    episode.id = tags.episodeId;
+    episode.episodeTitle = tags.title;
+    episode.seriesTitle = tags.album;
+    episode.airDate = tags.date;
+    return episode;
+}
+
 }  // namespace
 
-std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library,
-                                                   bool note) {
-    std::map<QString, FoundRecording> found;
-    if (ffprobePath.isEmpty()) return found;
+RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library, bool note) {
+    RecordingsOnDisk onDisk;
+    // Read at once, not looked up file by file.
+    const QSet<QString> recorded = note ? library.recordedIds() : QSet<QString>();
+    std::vector<Library::FileTag> read;
+    std::vector<Library::RecordingOnDisk> found;
     QDirIterator it(folder, {QStringLiteral("*.m4a")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     // What a recording in progress, or one a dead run left, writes: not a recording yet.
     static const QRegularExpression temporary(QStringLiteral(R"(\.part-[a-z0-9]{6}\.m4a$)"));
@@ -58,23 +54,39 @@ std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const 
         if (lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         const qint64 mtimeNs = qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
         const qint64 size = info.st_size;
+        std::optional<RecordingTags> tags;
         std::optional<QString> id = library.cachedEpisodeId(file, size, mtimeNs);
         if (!id) {
-            const QJsonObject tags = tagsOf(ffprobePath, file);
-            id = tags["episode_id"].toString();
-            if (note && !id->isEmpty()) {
-                EpisodeInfo episode;
-                episode.id = *id;
-                episode.episodeTitle = tags["title"].toString();
-                episode.seriesTitle = tags["album"].toString();
-                episode.airDate = tags["date"].toString();
-                bestEffort([&] { library.noteFoundRecording(episode, file, size); });
-            }
-            if (note) bestEffort([&] { library.cacheEpisodeId(file, size, mtimeNs, *id); });
+            const TagReading reading = readRecordingTags(file, ffprobePath);
+            // Neither is "no tag": the file is read again by the next run.
+            if (reading.outcome == TagReading::Outcome::Unreadable) onDisk.unread.push_back({file, reading.problem});
+            if (reading.outcome == TagReading::Outcome::Unusable) onDisk.unusable.push_back({file, reading.problem});
+            if (reading.outcome != TagReading::Outcome::Read) continue;
+            tags = reading.tags;
+            id = tags->episodeId;
+            read.push_back({file, size, mtimeNs, *id});
         }
-        if (!id->isEmpty() && !found.count(*id)) found[*id] = {file, size};
+        if (id->isEmpty() || onDisk.byEpisode.count(*id)) continue;
+        onDisk.byEpisode[*id] = {file, size};
+        if (!note || recorded.contains(*id)) continue;
+        // Read before by a dry run, or a note that failed: its titles are read again.
+        if (!tags) {
+            const TagReading again = readRecordingTags(file, ffprobePath);
+            if (again.outcome == TagReading::Outcome::Read && again.tags.episodeId == *id) tags = again.tags;
+        }
+        if (tags) found.push_back({episodeTagged(*tags), file, size});
     }
-    return found;
+    bestEffort([&] { library.cacheEpisodeIds(read); });
+    if (note) bestEffort([&] { library.noteFoundRecordings(found); });
+    return onDisk;
+}
+
+const UnreadRecording* unreadFileOf(const RecordingsOnDisk& onDisk, const QString& folder,
+                                    const CatalogueEpisode& episode) {
+    const QString directory = QDir::cleanPath(episodeTarget(folder, episode).directory);
+    for (const UnreadRecording& unread : onDisk.unread)
+        if (QFileInfo(unread.file).absolutePath() == directory) return &unread;
+    return nullptr;
 }
 
 }  // namespace soramado::cli

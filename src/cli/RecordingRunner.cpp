@@ -194,7 +194,7 @@ void RecordingRunner::noteKept(const KeptRecording& kept, RunSummary& summary, b
             library_.cacheEpisodeId(outcome.filePath, info.st_size,
                                     qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec, kept.id);
         } catch (const AppError&) {
-            // Read by ffprobe next time instead.
+            // Read from the file next time instead.
         }
     }
 }

@@ -4,7 +4,9 @@
 # wins). Paths under the source tree are hashed relative to it and the working directory is left
 # out, so that a clone in another folder, CI's for one, finds what a build in another clone
 # compiled. The precompiled headers need the pch_defines and time_macros sloppiness (no source
-# uses __DATE__ or __TIME__) and, for clang's, no check of the headers' times.
+# uses __DATE__ or __TIME__) and, for clang's, no check of the headers' times; the inode cache
+# hashes each header once, not once per file that includes it (a precompiled header is 130 MB:
+# a cache hit on a file that uses it took 0.7 s of CPU without, 0.06 s with).
 option(SORAMADO_CCACHE "Compile through ccache when it is installed" ON)
 set(launcher_name "")
 if(CMAKE_CXX_COMPILER_LAUNCHER)
@@ -18,6 +20,7 @@ if(SORAMADO_CCACHE AND (NOT CMAKE_CXX_COMPILER_LAUNCHER OR launcher_name STREQUA
       ${CMAKE_COMMAND} -E env
         CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
         CCACHE_NOHASHDIR=1
+        CCACHE_INODECACHE=true
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${SORAMADO_CCACHE_PROGRAM})
   endif()

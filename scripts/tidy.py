@@ -46,18 +46,7 @@ def read_commands(build, root):
     commands = {}
     for entry in entries:
         args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
-        kept = []
-        skip = False
-        for arg in args:
-            if skip:
-                skip = False
-                continue
-            if arg == "-include" or arg == "-include-pch":
-                skip = True
-                continue
-            if arg == "-Winvalid-pch" or arg.startswith("-include"):
-                continue
-            kept.append(arg)
+        kept = without(args, ("-include", "-include-pch"), ("-Winvalid-pch",))
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         commands[path] = {"directory": entry["directory"], "arguments": kept, "file": path}
     return commands
@@ -135,21 +124,24 @@ class KeyMaker:
         return h.hexdigest()
 
 
-def deps_arguments(args):
-    """The compile arguments without the output and the compile step (clang lists inputs only)."""
+def without(args, with_value, alone):
+    """The arguments less the options in `with_value` (each with the argument after it) and
+    those in `alone`."""
     kept = []
     skip = False
     for arg in args:
         if skip:
             skip = False
-            continue
-        if arg in ("-o", "-MF", "-MT", "-MQ"):
+        elif arg in with_value:
             skip = True
-            continue
-        if arg in ("-c", "-MD", "-MMD"):
-            continue
-        kept.append(arg)
+        elif arg not in alone:
+            kept.append(arg)
     return kept
+
+
+def deps_arguments(args):
+    """The compile arguments without the output and the compile step (clang lists inputs only)."""
+    return without(args, ("-o", "-MF", "-MT", "-MQ"), ("-c", "-MD", "-MMD"))
 
 
 def parse_make_deps(text):

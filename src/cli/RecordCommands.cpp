@@ -4,13 +4,13 @@
 #include "cli/CatalogueQueries.h"
 #include "cli/CliOutput.h"
 #include "cli/LibraryCommands.h"
-#include "cli/MissedNotice.h"
 #include "cli/RecordedFiles.h"
 #include "cli/RecordingRunner.h"
 #include "cli/WatchPlan.h"
 #include "common/AppError.h"
 #include "common/PrivateFiles.h"
 #include "common/TerminalText.h"
+#include "desktop/DbusNotifier.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 #include "library/WatchLock.h"
@@ -201,7 +201,8 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
                     << flat(missedLine(*hold.library, entry)).toStdString() << '\n';
         missed << entry.info.seriesTitle + QStringLiteral(" / ") + entry.info.episodeTitle;
     }
-    announceMissed(context.settings.sessionBus, missed);
+    // The process may end right after: the desktop is told before the run goes on.
+    DbusNotifier(context.settings.sessionBus, nullptr, DbusNotifier::Delivery::Waited).episodesMissed(missed);
     problems.recordingFailed = !plan.missed.empty();
     if (plan.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
     const RunSummary summary = recordAll(context, *hold.library, plan.wanted, into, RecordingRunner::Existing::Numbered,

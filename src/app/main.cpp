@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "desktop/DbusNotifier.h"
 #include "feed/StderrTrafficLog.h"
+#include "startup/SessionBus.h"
 #include "startup/SystemEnvironment.h"
 #include "startup/WindowCommandLine.h"
 

@@ -145,7 +145,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     // --help is answered before anything is checked, with the defaults in force where the
     // settings can be read.
     if (const std::optional<std::string> topic = helpTopic(argc, argv)) {
-        CliSettings shown = context.settings;
+        AppSettings shown = context.settings;
         if (context.loadSettings) {
             try {
                 shown = context.loadSettings({});

@@ -1,6 +1,6 @@
 #include "cli/HelpText.h"
 
-#include "cli/CliContext.h"
+#include "startup/AppSettings.h"
 
 #include <QStringList>
 
@@ -16,7 +16,7 @@ struct Defaults {
     QString apiBaseUrl;
 };
 
-Defaults defaultsOf(const CliSettings& settings) {
+Defaults defaultsOf(const AppSettings& settings) {
     Defaults d;
     d.settingsFile =
         settings.resolved ? settings.resolved->filePath : QStringLiteral("$XDG_CONFIG_HOME/soramado/soramado.conf");
@@ -238,7 +238,7 @@ const std::vector<std::string>& commandNames() {
     return names;
 }
 
-std::string helpText(const std::string& command, const CliSettings& settings) {
+std::string helpText(const std::string& command, const AppSettings& settings) {
     const Defaults d = defaultsOf(settings);
     QString text = command.empty() ? general(d) : forCommand(command, d);
     if (!command.empty() && !text.isEmpty())

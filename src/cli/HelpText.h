@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-namespace soramado::cli {
+namespace soramado {
+struct AppSettings;
+}
 
-struct CliSettings;
+namespace soramado::cli {
 
 // The commands, in the order the help lists them.
 const std::vector<std::string>& commandNames();
@@ -13,6 +15,6 @@ const std::vector<std::string>& commandNames();
 // What --help prints: the whole program's help for an empty `command`, else that command's,
 // with the defaults in force (the music folder, the jobs, the settings file) taken from
 // `settings`. The manual page says the same. Empty for an unknown command.
-std::string helpText(const std::string& command, const CliSettings& settings);
+std::string helpText(const std::string& command, const AppSettings& settings);
 
 }  // namespace soramado::cli

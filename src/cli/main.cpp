@@ -1,7 +1,9 @@
 #include "cli/CliApp.h"
+#include "startup/AppSettings.h"
 #include "startup/ProcessEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -49,10 +51,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("soramado"));
     // The environment is read here, once; the settings are made from it and the command line.
     const soramado::Environment environment = soramado::processEnvironment();
-    soramado::cli::CliContext context{soramado::cli::CliSettings(), std::cout, std::cerr};
+    soramado::cli::CliContext context{soramado::AppSettings(), std::cout, std::cerr};
     context.loadSettings = [&environment](const std::map<soramado::SettingKey, QString>& options) {
-        return soramado::cli::CliSettings::load(environment, options);
+        return soramado::loadAppSettings(environment, options);
     };
+    // A clock for the simulated week's runs; only this front end reads it.
+    if (const QString now = soramado::environmentValue(environment, "SORAMADO_TEST_NOW"); !now.isEmpty())
+        context.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
     context.terminalColumns = terminalColumns;
     context.stop = &stopRequested;

@@ -4,9 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDir>
 #include <QVariantMap>
-#include <sys/stat.h>
 
 namespace soramado {
 
@@ -15,11 +13,6 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-
-bool isSocket(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
 
 }  // namespace
 
@@ -77,13 +70,6 @@ void DbusNotifier::notify(const NotificationText& text, const QString& category,
     QDBusConnection bus(connectionName_);
     if (delivery_ == Delivery::Waited) bus.call(call, QDBus::Block, callLimitMs_);
     else bus.call(call, QDBus::NoBlock);
-}
-
-QString sessionBusAddress(const QString& busVariable, const QString& runtimeDir) {
-    if (!busVariable.isEmpty()) return busVariable;
-    if (runtimeDir.isEmpty()) return {};
-    const QString socket = QDir(runtimeDir).filePath(QStringLiteral("bus"));
-    return isSocket(socket) ? QStringLiteral("unix:path=") + socket : QString();
 }
 
 }  // namespace soramado

@@ -1,4 +1,4 @@
-#include "cli/RecordedFiles.h"
+#include "recorder/RecordedFiles.h"
 
 #include "common/AppError.h"
 #include "common/ChildProcess.h"
@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <sys/stat.h>
 
-namespace soramado::cli {
+namespace soramado {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const 
     return found;
 }
 
-}  // namespace soramado::cli
+}  // namespace soramado

@@ -5,10 +5,8 @@
 #include <map>
 
 namespace soramado {
-class Library;
-}
 
-namespace soramado::cli {
+class Library;
 
 struct FoundRecording {
     QString file;
@@ -24,4 +22,4 @@ struct FoundRecording {
 std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library,
                                                    bool note = true);
 
-}  // namespace soramado::cli
+}  // namespace soramado

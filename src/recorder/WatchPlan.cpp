@@ -1,33 +1,13 @@
-#include "cli/WatchPlan.h"
+#include "recorder/WatchPlan.h"
 
-#include "cli/ExitCode.h"
-#include "common/AppError.h"
 #include "library/Library.h"
+#include "recorder/CatalogueReading.h"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
-namespace soramado::cli {
-
-namespace {
-
-using SeriesKey = std::pair<QString, QString>;
-
-// Rows of the series read in this run that are still waiting for a recording but no longer
-// listed: they left the catalogue unrecorded.
-std::vector<EpisodeEntry> goneUnrecorded(Library& library, const std::set<SeriesKey>& readSeries,
-                                         const std::set<QString>& listed) {
-    std::vector<EpisodeEntry> gone;
-    for (EpisodeEntry& entry : library.entries(Library::Filter::All)) {
-        if (entry.state != EpisodeState::Pending && entry.state != EpisodeState::Failed) continue;
-        if (!readSeries.count({entry.info.siteId, entry.info.cornerSiteId}) || listed.count(entry.info.id)) continue;
-        gone.push_back(std::move(entry));
-    }
-    return gone;
-}
-
-}  // namespace
+namespace soramado {
 
 void sortOldestFirst(std::vector<CatalogueEpisode>& episodes) {
     std::stable_sort(episodes.begin(), episodes.end(), [](const CatalogueEpisode& a, const CatalogueEpisode& b) {
@@ -39,22 +19,16 @@ void sortOldestFirst(std::vector<CatalogueEpisode>& episodes) {
 WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringList& keywords, bool noteSeen,
                     const std::map<QString, FoundRecording>& onDisk) {
     WatchPlan plan;
-    SeriesSearchResult found = searchSeriesMatchingAny(session.newArrivals(), keywords);
-    if (found.error) failWalk(*found.error, QString(), session.newArrivalsUrl());
-    std::vector<SeriesRow>& rows = found.rows;
-    // The feed may list a series under several corners; it is fetched once.
-    std::set<SeriesKey> seenSeries;
-    for (SeriesRow& row : rows)
-        if (seenSeries.insert({row.siteId, row.cornerSiteId}).second) plan.series.push_back(std::move(row));
+    plan.series = followedSeries(session, keywords);
 
     std::set<QString> seenEpisodes;
     std::set<SeriesKey> readSeries;
     for (const SeriesRow& series : plan.series) {
         std::vector<CatalogueEpisode> episodes;
         try {
-            episodes = episodesOf(session, series);
-        } catch (const CliFailure& failure) {
-            plan.seriesErrors << QStringLiteral("%1: %2").arg(series.title, failure.message());
+            episodes = seriesEpisodes(session, series);
+        } catch (const RecorderError& error) {
+            plan.seriesFailures.push_back({series, error});
             continue;
         }
         readSeries.insert({series.siteId, series.cornerSiteId});
@@ -70,11 +44,8 @@ WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringLi
         if (!toNote.empty()) library.noteSeen(toNote);
     }
     sortOldestFirst(plan.wanted);
-    if (noteSeen) {
-        plan.missed = goneUnrecorded(library, readSeries, seenEpisodes);
-        for (const EpisodeEntry& entry : plan.missed) library.markMissed(entry.info.id);
-    }
+    if (noteSeen) plan.missed = markGoneUnrecorded(library, readSeries, seenEpisodes);
     return plan;
 }
 
-}  // namespace soramado::cli
+}  // namespace soramado

@@ -3,13 +3,13 @@
 #include "common/AppError.h"
 #include "common/ChildProcess.h"
 #include "library/Library.h"
+#include "playback/RecordingFolder.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <sys/stat.h>
 
 namespace soramado {
@@ -49,11 +49,10 @@ std::map<QString, FoundRecording> recordingsOnDisk(const QString& folder, const 
     std::map<QString, FoundRecording> found;
     if (ffprobePath.isEmpty()) return found;
     QDirIterator it(folder, {QStringLiteral("*.m4a")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    // What a recording in progress, or one a dead run left, writes: not a recording yet.
-    static const QRegularExpression temporary(QStringLiteral(R"(\.part-[a-z0-9]{6}\.m4a$)"));
     while (it.hasNext()) {
         const QString file = it.next();
-        if (temporary.match(file).hasMatch()) continue;
+        // What a recording in progress, or one a dead run left, writes: not a recording yet.
+        if (isTemporaryRecordingFile(it.fileName())) continue;
         struct stat info {};
         if (lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         const qint64 mtimeNs = qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;

@@ -23,8 +23,12 @@ ALLOWED = {
     "startup": BELOW,
     "session": BELOW,
     "podcast": ["common", "catalogue", "playback", "library"],
-    "app": BELOW + ["startup", "session", "desktop", "app"],
-    "cli": BELOW + ["startup", "session", "desktop", "podcast", "cli"],
+    # The unattended recorder both front ends run; it tells through events and reports, so it
+    # needs neither the desktop (each front end tells it what it wants) nor startup's reading.
+    # After a run it brings the podcast feeds up to date.
+    "recorder": BELOW + ["session", "podcast"],
+    "app": BELOW + ["startup", "session", "recorder", "desktop", "app"],
+    "cli": BELOW + ["startup", "session", "recorder", "desktop", "podcast", "cli"],
 }
 FRONT_ENDS = {"app", "cli"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')

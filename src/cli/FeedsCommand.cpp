@@ -9,7 +9,7 @@
 namespace soramado::cli {
 
 ExitCode runFeeds(CliContext& context) {
-    const CliSettings& settings = context.settings;
+    const AppSettings& settings = context.settings;
     if (settings.feedBaseUrl.isEmpty()) {
         context.err << QStringLiteral(
                            "soramado-cli: no feed was written: feed-base-url is not set. Let a web server serve the "

@@ -368,17 +368,33 @@ int Library::releaseAbandoned() {
 }
 
 void Library::noteFoundRecording(const EpisodeInfo& info, const QString& file, qint64 bytes) {
+    noteFoundRecordings({{info, file, bytes}});
+}
+
+void Library::noteFoundRecordings(const std::vector<RecordingOnDisk>& found) {
+    if (found.empty()) return;
     const QString at = now();
     write([&](StatementCache& cache) {
-        SqliteStatement insert(cache,
-                               "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
-                               "air_date, stream_url, first_seen, state, file, bytes, recorded_at) VALUES (?1, ?2, "
-                               "?3, ?4, ?5, ?6, ?7, ?8, 'recorded', ?9, ?10, ?8) ON CONFLICT (id) DO UPDATE SET "
-                               "state = 'recorded', file = ?9, bytes = ?10, recorded_at = coalesce(recorded_at, ?8), "
-                               "last_error = NULL WHERE state != 'recorded'");
-        bindInfo(insert, info).bind(8, at).bind(9, file).bind(10, bytes);
-        insert.run();
+        for (const RecordingOnDisk& recording : found) {
+            SqliteStatement insert(cache,
+                                   "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
+                                   "air_date, stream_url, first_seen, state, file, bytes, recorded_at) VALUES (?1, "
+                                   "?2, ?3, ?4, ?5, ?6, ?7, ?8, 'recorded', ?9, ?10, ?8) ON CONFLICT (id) DO UPDATE "
+                                   "SET state = 'recorded', file = ?9, bytes = ?10, recorded_at = "
+                                   "coalesce(recorded_at, ?8), last_error = NULL WHERE state != 'recorded'");
+            bindInfo(insert, recording.info).bind(8, at).bind(9, recording.file).bind(10, recording.bytes);
+            insert.run();
+        }
     });
+}
+
+QSet<QString> Library::recordedIds() {
+    QSet<QString> ids;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, "SELECT id FROM episodes WHERE state = 'recorded'");
+        while (select.step()) ids.insert(select.text(0));
+    });
+    return ids;
 }
 
 std::optional<QString> Library::cachedEpisodeId(const QString& file, qint64 size, qint64 mtimeNs) {
@@ -393,12 +409,19 @@ std::optional<QString> Library::cachedEpisodeId(const QString& file, qint64 size
 }
 
 void Library::cacheEpisodeId(const QString& file, qint64 size, qint64 mtimeNs, const QString& episodeId) {
+    cacheEpisodeIds({{file, size, mtimeNs, episodeId}});
+}
+
+void Library::cacheEpisodeIds(const std::vector<FileTag>& tags) {
+    if (tags.empty()) return;
     write([&](StatementCache& cache) {
-        SqliteStatement upsert(cache,
-                               "INSERT INTO file_tags (path, size, mtime_ns, episode_id) VALUES (?1, ?2, ?3, ?4) "
-                               "ON CONFLICT (path) DO UPDATE SET size = ?2, mtime_ns = ?3, episode_id = ?4");
-        upsert.bind(1, file).bind(2, size).bind(3, mtimeNs).bind(4, episodeId);
-        upsert.run();
+        for (const FileTag& tag : tags) {
+            SqliteStatement upsert(cache,
+                                   "INSERT INTO file_tags (path, size, mtime_ns, episode_id) VALUES (?1, ?2, ?3, ?4) "
+                                   "ON CONFLICT (path) DO UPDATE SET size = ?2, mtime_ns = ?3, episode_id = ?4");
+            upsert.bind(1, tag.file).bind(2, tag.size).bind(3, tag.mtimeNs).bind(4, tag.episodeId);
+            upsert.run();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "library/LibraryError.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -93,11 +94,28 @@ public:
     // A recording of the episode found on disk (its file carries the episode's id): the row is
     // added or marked recorded with that file, unless it is recorded already.
     void noteFoundRecording(const EpisodeInfo& info, const QString& file, qint64 bytes);
+    struct RecordingOnDisk {
+        EpisodeInfo info;
+        QString file;
+        qint64 bytes = 0;
+    };
+    // The same for many, in one transaction.
+    void noteFoundRecordings(const std::vector<RecordingOnDisk>& found);
+    // The ids of the episodes recorded.
+    QSet<QString> recordedIds();
 
     // What the file of this size and modification time said its episode id was, when read
     // before; an empty id for a file without one.
     std::optional<QString> cachedEpisodeId(const QString& file, qint64 size, qint64 mtimeNs);
     void cacheEpisodeId(const QString& file, qint64 size, qint64 mtimeNs, const QString& episodeId);
+    struct FileTag {
+        QString file;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        QString episodeId;
+    };
+    // The same for many, in one transaction.
+    void cacheEpisodeIds(const std::vector<FileTag>& tags);
 
     std::optional<EpisodeEntry> entry(const QString& id);
     // Every failed try of the episode, oldest first.

@@ -18,8 +18,8 @@ protected:
         catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode("ラジオ英会話 第10回", "2026-12-14")}}});
         ASSERT_EQ(cli({"subscribe", "英会話"}).code, 0);
     }
-    cli::CliSettings withFeeds() const {
-        cli::CliSettings s = settings();
+    CliSetup withFeeds() const {
+        CliSetup s = settings();
         s.feedBaseUrl = QStringLiteral("https://nas.local/radio/");
         return s;
     }

@@ -21,6 +21,7 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file procps lintian x11-utils
   systemd
   at-spi2-core dbus-daemon dbus-x11 python3-pyatspi xdotool
+  python3-podcastparser python3-feedparser
 )
 
 mode=${1:-run}

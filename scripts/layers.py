@@ -22,11 +22,13 @@ ALLOWED = {
     "desktop": ["common"],
     "startup": BELOW,
     "session": BELOW,
+    "podcast": ["common", "catalogue", "playback", "library"],
     # The unattended recorder both front ends run; it tells through events and reports, so it
     # needs neither the desktop (each front end tells it what it wants) nor startup's reading.
-    "recorder": BELOW + ["session"],
+    # After a run it brings the podcast feeds up to date.
+    "recorder": BELOW + ["session", "podcast"],
     "app": BELOW + ["startup", "session", "recorder", "desktop", "app"],
-    "cli": BELOW + ["startup", "session", "recorder", "desktop", "cli"],
+    "cli": BELOW + ["startup", "session", "recorder", "desktop", "podcast", "cli"],
 }
 FRONT_ENDS = {"app", "cli"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')

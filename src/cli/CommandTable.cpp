@@ -2,6 +2,7 @@
 // the run function (the command's own file). CONTRIBUTING.md says how to add one.
 #include "cli/CommandSpec.h"
 #include "cli/ConfigCommands.h"
+#include "cli/FeedsCommand.h"
 #include "cli/LibraryCommands.h"
 #include "cli/RecordCommands.h"
 #include "cli/SearchCommands.h"
@@ -179,6 +180,18 @@ CommandSpec watch() {
     return c;
 }
 
+CommandSpec feeds() {
+    CommandSpec c = command("feeds", "", "write the podcast feeds of the recordings for a web server", "feeds",
+                            "Writes podcast feeds (RSS 2.0) of the recordings into {music-folder}/.podcast, for\n"
+                            "the web server that serves the music folder at feed-base-url: all.xml with every\n"
+                            "recording, series/<series>.xml for each followed series, cover.png. Prints each\n"
+                            "feed's address, title and number of episodes. record and watch runs write them too.\n"
+                            "Without feed-base-url nothing is written: set it with config set (exit 2).\n");
+    c.examples = {"soramado-cli config set feed-base-url https://nas.local/radio/", "soramado-cli feeds"};
+    c.run = [](CliContext& context, const ParsedCommand&) { return runFeeds(context); };
+    return c;
+}
+
 CommandSpec history() {
     CommandSpec c =
         command("history", "", "what was recorded, what failed and why", "history [--json] [--failed | --missed]",
@@ -228,13 +241,13 @@ CommandSpec config() {
                 "Without arguments: each setting in force, tab-separated: key, value, where it came\n"
                 "from (option, environment, file and line, or default). With set: writes KEY = VALUE\n"
                 "into {settings-file}, keeping its comments and other lines (an empty VALUE removes the setting).\n"
-                "KEY is api-base-url, ca-file, music-folder, jobs or ffmpeg-folder.\n");
+                "KEY is api-base-url, ca-file, music-folder, jobs, ffmpeg-folder or feed-base-url.\n");
     c.examples = {"soramado-cli config", "soramado-cli config set api-base-url https://api.example.jp",
                   "soramado-cli config set jobs 3"};
     c.run = [](CliContext& context, const ParsedCommand&) { return runConfig(context); };
 
     CommandSpec set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
-    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs or ffmpeg-folder");
+    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder or feed-base-url");
     key.completion = Completion::Words;
     key.words = settingKeys();
     set.arguments = {key, argument("VALUE", "The value; empty to remove it")};
@@ -251,8 +264,8 @@ ProgramSpec makeTable() {
     p.name = "soramado-cli";
     p.summary = "Finds, records and keeps track of catch-up radio episodes, unattended.";
     p.usage = "soramado-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]";
-    p.commands = {search(), episodes(), record(), subscribe(), unsubscribe(), subscriptions(),
-                  watch(),  history(),  retry(),  skip(),      config()};
+    p.commands = {search(), episodes(), record(),  subscribe(), unsubscribe(), subscriptions(),
+                  watch(),  feeds(),    history(), retry(),     skip(),        config()};
     OptionSpec api = option("--api-base-url", "URL", "the radio web API, https://HOST[:PORT] (now {api-base-url})");
     api.completion = Completion::Words;
     api.words = {"https://"};
@@ -270,9 +283,10 @@ ProgramSpec makeTable() {
                        option("--version", "", "show the version and exit")};
     p.settings =
         "Settings: {settings-file} (key = value: api-base-url, ca-file, music-folder, jobs,\n"
-        "ffmpeg-folder), or the environment variables SORAMADO_API_BASE_URL, SORAMADO_CA_FILE,\n"
-        "SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS, SORAMADO_FFMPEG_FOLDER. An option wins over\n"
-        "the environment, which wins over the file. soramado-cli config shows what is in force.\n";
+        "ffmpeg-folder, feed-base-url), or the environment variables SORAMADO_API_BASE_URL,\n"
+        "SORAMADO_CA_FILE, SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS, SORAMADO_FFMPEG_FOLDER,\n"
+        "SORAMADO_FEED_BASE_URL. An option wins over the environment, which wins over the file.\n"
+        "soramado-cli config shows what is in force.\n";
     p.examples = {"soramado-cli config set api-base-url https://api.example.jp", "soramado-cli search 'Jazz|ジャズ'",
                   "soramado-cli subscribe 'Jazz|ジャズ' && soramado-cli watch --dry-run"};
     p.exitCodes =
@@ -282,7 +296,7 @@ ProgramSpec makeTable() {
         "  2  bad usage, bad keyword (also one whose matching runs away), unusable settings or\n"
         "     subscriptions file\n"
         "  3  network or feed failure\n"
-        "  4  recording failure (ffmpeg, target folder, library, interrupted)\n"
+        "  4  recording failure (ffmpeg, target folder, library, interrupted), feeds not written\n"
         "  5  another run kept the library locked past the wait (10 minutes); nothing was recorded\n"
         "  6  the output could not be written (a full disk, a closed pipe)\n";
     return p;

@@ -28,6 +28,8 @@ RecorderSetup recorderSetup(const CliContext& context) {
     setup.subscriptionsPath = context.settings.subscriptionsPath;
     if (context.fixedNow.isValid()) setup.library.clock = [now = context.fixedNow] { return now; };
     setup.lockWait = context.lockWait;
+    setup.feedBaseUrl = context.settings.feedBaseUrl;
+    setup.musicFolder = context.settings.musicDir;
     return setup;
 }
 
@@ -59,7 +61,10 @@ RunReport reported(const CliContext& context, const QString& keyword, Run run) {
 // What a run that did all it could says to its caller: the worst of what went wrong. A
 // recording that failed or was stopped, an episode missed or held back, is a recording failure; a series
 // whose episodes could not be read a feed failure; a subscription line passed over bad usage.
+// Feeds that could not be written are said, and leave the code as the recordings made it.
 ExitCode finalCode(const RunReport& report, const CliContext& context) {
+    for (const QString& problem : report.feedProblems)
+        context.err << "soramado-cli: " << flat(problem).toStdString() << '\n';
     const RecordingTally& tally = report.recordings;
     if (tally.stopped)
         context.err << "soramado-cli: stopped; the unfinished recordings were removed and are tried again next run\n";

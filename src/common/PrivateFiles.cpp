@@ -7,19 +7,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace soramado {
 namespace {
 
-// A new file made with mkostemp, removed again unless kept.
+// A new file under a fresh name, as mkostemp makes one, but opened with `mode` so that the
+// umask applies to it.
+UniqueFd createUnique(QByteArray& path, mode_t mode) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        for (qsizetype i = path.size() - 6; i < path.size(); ++i)
+            path[i] = kLetters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof kLetters) - 1)];
+        UniqueFd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (fd || errno != EEXIST) return fd;
+    }
+    return UniqueFd();
+}
+
+// A new file, removed again unless kept. `path` ends in XXXXXX, which a unique name replaces;
+// without `mode` the file is made by mkostemp (0600).
 class TemporaryFile {
 public:
-    explicit TemporaryFile(QByteArray path) : path_(std::move(path)), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+    TemporaryFile(QByteArray path, std::optional<mode_t> mode)
+        : path_(std::move(path)),
+          fd_(mode ? createUnique(path_, *mode) : UniqueFd(::mkostemp(path_.data(), O_CLOEXEC))) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
@@ -64,7 +83,7 @@ void makePrivateFolder(const QString& folder) {
     if (!QFileInfo(absolute).isDir()) fail(QStringLiteral("%1 is not a folder").arg(absolute));
 }
 
-void replaceFile(const QString& path, const QByteArray& bytes) {
+void replaceFile(const QString& path, const QByteArray& bytes, NewFileAccess access) {
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
     const bool exists = ::lstat(target.constData(), &old) == 0;
@@ -76,13 +95,16 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
         fail(QStringLiteral("%1 is not a regular file; it was left as it is.").arg(path));
 
     const QString folder = QFileInfo(path).absolutePath();
+    const bool umaskMode = !exists && access == NewFileAccess::AsUmaskAllows;
     TemporaryFile temporary(
-        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName()))));
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName()))),
+        umaskMode ? std::optional<mode_t>(0666) : std::nullopt);
     const auto failed = [&](const QString& what) {
         fail(QStringLiteral("Cannot write %1 (%2): %3").arg(path, what, systemErrorText(errno)));
     };
     if (temporary.fd() < 0) failed(QStringLiteral("new file in %1").arg(folder));
-    if (::fchmod(temporary.fd(), exists ? (old.st_mode & 07777) : 0600) != 0) failed(QStringLiteral("mode"));
+    if (!umaskMode && ::fchmod(temporary.fd(), exists ? (old.st_mode & 07777) : 0600) != 0)
+        failed(QStringLiteral("mode"));
     if (!writeAll(temporary.fd(), bytes)) failed(QStringLiteral("write"));
     if (::fsync(temporary.fd()) != 0) failed(QStringLiteral("sync"));
     if (temporary.close() != 0) failed(QStringLiteral("close"));

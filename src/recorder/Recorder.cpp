@@ -1,6 +1,7 @@
 #include "recorder/Recorder.h"
 
 #include "library/Library.h"
+#include "podcast/PublishFeeds.h"
 #include "recorder/CatalogueReading.h"
 #include "recorder/LibraryHold.h"
 #include "recorder/RecordedFiles.h"
@@ -26,6 +27,16 @@ QString recordedFile(Library& library, const RecordingsOnDisk& onDisk, const QSt
     const auto entry = library.entry(id);
     if (entry && entry->state == EpisodeState::Recorded && QFileInfo(entry->file).isFile()) return entry->file;
     return {};
+}
+
+// The podcast feeds follow the library, when an address for them is set. Every run that records
+// writes them, whatever it changed: an unchanged feed is left untouched, and a recording the
+// user removed drops out.
+QStringList feedProblemsAfterRun(const RecorderSetup& setup, Library& library) {
+    QStringList problems;
+    publishFeedsAfterRun(library, {setup.feedBaseUrl, setup.musicFolder, setup.subscriptionsPath},
+                         [&](const QString& problem) { problems << problem; });
+    return problems;
 }
 
 // Names every file whose tags could not be read, then leaves out of `episodes` those such a
@@ -78,6 +89,7 @@ RunReport Recorder::watch(const WatchRequest& request) {
     // Run even with nothing to record: a stop asked for meanwhile is still reported.
     RecordingRunner runner(library, setup_.tools, observer_, stop_, request.jobs);
     report.recordings = runner.run(report.wanted, request.into, RecordingRequest::Existing::Numbered);
+    report.feedProblems = feedProblemsAfterRun(setup_, library);
     return report;
 }
 
@@ -120,6 +132,7 @@ RunReport Recorder::record(const RecordRequest& request) {
     report.wanted = std::move(found);
     RecordingRunner runner(library, setup_.tools, observer_, stop_, 1);
     report.recordings = runner.run(report.wanted, request.into, request.existing);
+    report.feedProblems = feedProblemsAfterRun(setup_, library);
     return report;
 }
 

@@ -19,6 +19,10 @@ struct RecorderSetup {
     LibraryOptions library;
     // How long a run waits for another one to let go of the watch lock before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
+    // feed-base-url, the address a web server gives `musicFolder`: a run that records brings the
+    // podcast feeds of the recordings under it up to date. Empty: no feed is written.
+    QString feedBaseUrl;
+    QString musicFolder;
 };
 
 }  // namespace soramado

@@ -45,6 +45,9 @@ struct RunReport {
     // Episodes not recorded in this run as an unread file may be their recording (episodeHeldBack).
     int heldBack = 0;
     RecordingTally recordings;
+    // What went wrong bringing the podcast feeds up to date after the recordings, a line each;
+    // the recordings stand all the same.
+    QStringList feedProblems;
 };
 
 }  // namespace soramado

@@ -55,40 +55,43 @@ QString beyondHostAndPort(const QString& rest) {
 }  // namespace
 
 ApiAddress checkApiAddress(const QString& text) {
-    const auto refuse = [](const QString& why) { return ApiAddress{std::nullopt, why}; };
     static const QLatin1String kScheme("https://");
     if (!text.startsWith(kScheme, Qt::CaseInsensitive))
-        return refuse(QStringLiteral("it does not start with https://"));
+        return {std::nullopt, QStringLiteral("it does not start with https://")};
     QString rest = text.mid(kScheme.size());
     while (rest.endsWith(u'/')) rest.chop(1);
-    if (const QString beyond = beyondHostAndPort(rest); !beyond.isEmpty()) return refuse(beyond);
+    if (const QString problem = authorityProblem(rest); !problem.isEmpty()) return {std::nullopt, problem};
+    return {QString(kScheme) + rest, {}};
+}
 
+QString authorityProblem(const QString& authority) {
+    if (QString beyond = beyondHostAndPort(authority); !beyond.isEmpty()) return beyond;
     QString host;
     std::optional<QString> port;
-    if (rest.startsWith(u'[')) {
-        const qsizetype close = rest.indexOf(u']');
-        if (close < 0) return refuse(QStringLiteral("its IPv6 address has no closing ]"));
-        host = rest.mid(1, close - 1);
-        const QString after = rest.mid(close + 1);
-        if (!isAddressOf(AF_INET6, host)) return refuse(QStringLiteral("[%1] is not an IPv6 address").arg(host));
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        if (close < 0) return QStringLiteral("its IPv6 address has no closing ]");
+        host = authority.mid(1, close - 1);
+        const QString after = authority.mid(close + 1);
+        if (!isAddressOf(AF_INET6, host)) return QStringLiteral("[%1] is not an IPv6 address").arg(host);
         if (!after.isEmpty()) {
-            if (!after.startsWith(u':')) return refuse(QStringLiteral("\"%1\" follows its IPv6 address").arg(after));
+            if (!after.startsWith(u':')) return QStringLiteral("\"%1\" follows its IPv6 address").arg(after);
             port = after.mid(1);
         }
     } else {
-        const qsizetype colon = rest.indexOf(u':');
-        host = rest.left(colon);
-        if (colon >= 0) port = rest.mid(colon + 1);
-        if (host.isEmpty()) return refuse(QStringLiteral("it names no host"));
+        const qsizetype colon = authority.indexOf(u':');
+        host = authority.left(colon);
+        if (colon >= 0) port = authority.mid(colon + 1);
+        if (host.isEmpty()) return QStringLiteral("it names no host");
         if (!isAddressOf(AF_INET, host) && !isDnsName(host))
-            return refuse(QStringLiteral("\"%1\" is not a host name or an IP address").arg(host));
+            return QStringLiteral("\"%1\" is not a host name or an IP address").arg(host);
     }
     if (port) {
         const bool number = allDigits(*port) && port->size() <= 5;
         if (!number || port->toInt() < 1 || port->toInt() > kHighestPort)
-            return refuse(QStringLiteral("its port \"%1\" is not a number from 1 to %2").arg(*port).arg(kHighestPort));
+            return QStringLiteral("its port \"%1\" is not a number from 1 to %2").arg(*port).arg(kHighestPort);
     }
-    return {QString(kScheme) + rest, {}};
+    return {};
 }
 
 }  // namespace soramado

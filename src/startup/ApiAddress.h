@@ -17,4 +17,8 @@ struct ApiAddress {
 
 ApiAddress checkApiAddress(const QString& text);
 
+// Why `authority` is not exactly HOST[:PORT] as above (a user, a path, a query, percent-encoding,
+// a bad host or port); empty when it is.
+QString authorityProblem(const QString& authority);
+
 }  // namespace soramado

@@ -42,6 +42,7 @@ AppSettings loadAppSettings(const Environment& environment, const std::map<Setti
     settings.subscriptionsPath = Subscriptions::defaultPath(xdg::configHome(environment));
     settings.libraryPath = Library::defaultPath(xdg::dataHome(environment));
     settings.musicDir = resolved.musicFolder();
+    settings.feedBaseUrl = resolved.feedBaseUrl();
     settings.jobs = resolved.jobs();
     settings.home = xdg::homeDir(environment);
     settings.sessionBus = sessionBusAddress(environmentValue(environment, "DBUS_SESSION_BUS_ADDRESS"),

@@ -32,6 +32,7 @@ struct AppSettings {
     QString subscriptionsPath;  // $XDG_CONFIG_HOME/soramado/subscriptions.txt
     QString libraryPath;        // $XDG_DATA_HOME/soramado/library.sqlite3
     QString musicDir;           // where recordings go by default: the music folder + /soramado
+    QString feedBaseUrl;        // the address a web server gives musicDir; empty: no podcast feeds
     int jobs = 2;               // recordings at a time in a watch run
     QString home;               // what "~/" stands for in a setting's value
     // The desktop session's bus, told of recordings and missed episodes; empty: nobody is told.

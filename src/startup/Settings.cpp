@@ -5,6 +5,7 @@
 #include "common/PrivateFiles.h"
 #include "common/SmallFile.h"
 #include "startup/ApiAddress.h"
+#include "startup/FeedBaseUrl.h"
 #include "startup/XdgPaths.h"
 
 #include <QDir>
@@ -19,12 +20,13 @@ namespace {
 
 constexpr int kMaxJobs = 16;
 
-const std::array<SettingName, 5> kNames{{
+const std::array<SettingName, 6> kNames{{
     {SettingKey::ApiBaseUrl, "api-base-url", "SORAMADO_API_BASE_URL"},
     {SettingKey::CaFile, "ca-file", "SORAMADO_CA_FILE"},
     {SettingKey::MusicFolder, "music-folder", "SORAMADO_MUSIC_FOLDER"},
     {SettingKey::Jobs, "jobs", "SORAMADO_JOBS"},
     {SettingKey::FfmpegFolder, "ffmpeg-folder", "SORAMADO_FFMPEG_FOLDER"},
+    {SettingKey::FeedBaseUrl, "feed-base-url", "SORAMADO_FEED_BASE_URL"},
 }};
 
 QString nameOf(SettingKey key) {
@@ -146,7 +148,7 @@ QString quotedIfNeeded(const QString& value) {
 
 }  // namespace
 
-const std::array<SettingName, 5>& settingNames() { return kNames; }
+const std::array<SettingName, 6>& settingNames() { return kNames; }
 
 const SettingName& settingName(SettingKey key) {
     for (const SettingName& name : kNames)
@@ -175,6 +177,13 @@ CheckedValue checkSettingValue(SettingKey key, const QString& text, const QStrin
             return {std::nullopt,
                     QStringLiteral("%1 is not an https://HOST[:PORT] address: %2").arg(quoted(text), checked.problem)};
         return {*checked.address, {}};
+    }
+    case SettingKey::FeedBaseUrl: {
+        const FeedBaseUrl checked = checkFeedBaseUrl(text);
+        if (!checked.url)
+            return {std::nullopt, QStringLiteral("%1 is not the http:// or https:// address of a folder: %2")
+                                      .arg(quoted(text), checked.problem)};
+        return {*checked.url, {}};
     }
     case SettingKey::Jobs: {
         bool ok = false;
@@ -210,6 +219,7 @@ Settings loadSettings(const SettingsSources& sources) {
                                                 SettingSource::Default, 0};
     settings.values[SettingKey::Jobs] = {QStringLiteral("2"), SettingSource::Default, 0};
     settings.values[SettingKey::FfmpegFolder] = {QString(), SettingSource::Default, 0};
+    settings.values[SettingKey::FeedBaseUrl] = {QString(), SettingSource::Default, 0};
 
     for (auto& [key, line] : readFileLines(sources.filePath, readSettingsFile(sources.filePath), home)) {
         if (line.text.isEmpty()) continue;

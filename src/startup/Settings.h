@@ -14,7 +14,7 @@ namespace soramado {
 
 // What the window, the command line and the timer's runs share: one value per key, from the
 // command line, else the environment, else the settings file, else the built-in default.
-enum class SettingKey { ApiBaseUrl, CaFile, MusicFolder, Jobs, FfmpegFolder };
+enum class SettingKey { ApiBaseUrl, CaFile, MusicFolder, Jobs, FfmpegFolder, FeedBaseUrl };
 
 enum class SettingSource { Option, Variable, File, Default };
 
@@ -25,7 +25,7 @@ struct SettingName {
 };
 
 // Every key, in the order `config` lists them.
-const std::array<SettingName, 5>& settingNames();
+const std::array<SettingName, 6>& settingNames();
 const SettingName& settingName(SettingKey key);
 std::optional<SettingKey> settingKeyNamed(std::string_view name);
 
@@ -45,6 +45,7 @@ struct Settings {
     QString musicFolder() const { return at(SettingKey::MusicFolder).value; }
     int jobs() const { return at(SettingKey::Jobs).value.toInt(); }
     QString ffmpegFolder() const { return at(SettingKey::FfmpegFolder).value; }  // empty: PATH only
+    QString feedBaseUrl() const { return at(SettingKey::FeedBaseUrl).value; }    // empty: no podcast feeds
 };
 
 // Where the settings file is: $XDG_CONFIG_HOME/soramado/soramado.conf.
@@ -68,7 +69,7 @@ Settings loadSettings(const SettingsSources& sources);
 // The value `text` would stand for, or the reason it is refused ("is not a number from 1 to
 // 16"). `home` expands a leading "~/". A value is one line: a line break or another control
 // character is refused for every key. api-base-url is exactly https://HOST[:PORT]
-// (checkApiAddress).
+// (checkApiAddress), feed-base-url an http(s) folder address (checkFeedBaseUrl).
 struct CheckedValue {
     std::optional<QString> value;
     QString problem;

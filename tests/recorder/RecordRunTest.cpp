@@ -1,8 +1,11 @@
 // Episodes recorded by id, as `soramado-cli record ID...` asks: found series by series, the ids
 // no series lists named, and an episode recorded already left alone unless asked again.
 #include "RecorderFixture.h"
+#include "TestFiles.h"
 #include "recorder/Recorder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gmock/gmock.h>
 
@@ -23,12 +26,15 @@ protected:
     }
 
     RunReport record(EventLog& log, const QStringList& ids, bool again = false) {
+        return recordWith(setup(), log, ids, again);
+    }
+    RunReport recordWith(const RecorderSetup& with, EventLog& log, const QStringList& ids, bool again = false) {
         RecordRequest request;
         request.episodeIds = ids;
         request.into = musicDir();
         request.again = again;
         CatalogueSession feeds = session();
-        return Recorder(setup(), feeds, log).record(request);
+        return Recorder(with, feeds, log).record(request);
     }
 };
 
@@ -56,6 +62,48 @@ TEST_F(RecordRunTest, RecordsTheIdsFoundNamesTheOthersAndKeepsWhatItRecorded) {
     EXPECT_EQ(record(third, {kJazzId}, true).recordings.recorded, 1);
     EXPECT_TRUE(QFileInfo::exists(musicDir() + "/Jazz_ Late_Night/Jazz Night 1 (2026-12-12) (2).m4a"));
     EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(RecordRunTest, ARunBringsThePodcastFeedsUpToDateAndReportsWhatItCouldNotWrite) {
+    RecorderSetup withFeeds = setup();
+    withFeeds.feedBaseUrl = QStringLiteral("https://nas.local/radio/");
+    withFeeds.musicFolder = musicDir();
+    const QString all = musicDir() + QStringLiteral("/.podcast/all.xml");
+    const QByteArray jazzGuid =
+        "<guid isPermaLink=\"false\">[radio]vod;Jazz Night 1;r1;2026-12-12T06:00:00+09:00_2026-12-12T06:00:06+09:00"
+        "</guid>";
+    const QByteArray jazzUrl =
+        "<enclosure url=\"https://nas.local/radio/Jazz_%20Late_Night/Jazz%20Night%201%20%282026-12-12%29.m4a\"";
+
+    EventLog log;
+    const RunReport first = recordWith(withFeeds, log, {kJazzId});
+    ASSERT_EQ(first.recordings.recorded, 1);
+    EXPECT_EQ(first.feedProblems, QStringList());
+    EXPECT_TRUE(fileBytes(all).contains(jazzGuid)) << fileBytes(all).toStdString();
+    EXPECT_TRUE(fileBytes(all).contains(jazzUrl)) << fileBytes(all).toStdString();
+
+    // The user removed that recording; the next run records another and drops it from the feed.
+    ASSERT_TRUE(QFile::remove(musicDir() + "/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a"));
+    EventLog next;
+    const RunReport second = recordWith(
+        withFeeds, next,
+        {QStringLiteral("[radio]vod;まいにち中国語 第3回;r1;2026-12-11T06:00:00+09:00_2026-12-11T06:00:06+09:00")});
+    ASSERT_EQ(second.recordings.recorded, 1);
+    EXPECT_EQ(second.feedProblems, QStringList());
+    EXPECT_FALSE(fileBytes(all).contains("Jazz Night 1"));
+    EXPECT_TRUE(fileBytes(all).contains("<title>まいにち中国語 第3回</title>"));
+
+    // A feed folder that cannot be used is reported; the recording stands.
+    ASSERT_TRUE(QDir(musicDir() + QStringLiteral("/.podcast")).removeRecursively());
+    writeBytes(musicDir() + QStringLiteral("/.podcast"), "a file of the user's");
+    EventLog last;
+    const RunReport third = recordWith(withFeeds, last, {kJazzId});
+    EXPECT_EQ(third.recordings.recorded, 1);
+    ASSERT_EQ(third.feedProblems.size(), 1);
+    EXPECT_TRUE(third.feedProblems[0].startsWith(QStringLiteral("the podcast feeds were not written: ")))
+        << third.feedProblems[0].toStdString();
+    EXPECT_EQ(fileBytes(musicDir() + QStringLiteral("/.podcast")), "a file of the user's");
+    EXPECT_TRUE(QFileInfo::exists(musicDir() + "/Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a"));
 }
 
 }  // namespace

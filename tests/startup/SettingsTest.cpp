@@ -129,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "file <file> line 1"},
         PrecedenceCase{"EmptyFileValueCountsAsUnset", SettingKey::Jobs, "jobs =\n", {}, {}, "2", "default"},
         PrecedenceCase{"JobsFromFile", SettingKey::Jobs, "jobs = 4\n", {}, {}, "4", "file <file> line 1"},
+        PrecedenceCase{"NoFeedAddressByDefault", SettingKey::FeedBaseUrl, nullptr, {}, {}, "", "default"},
+        PrecedenceCase{"FeedAddressFromTheEnvironment",
+                       SettingKey::FeedBaseUrl,
+                       "feed-base-url = https://nas.local/radio/\n",
+                       {{"SORAMADO_FEED_BASE_URL", "HTTP://127.0.0.1:8000"}},
+                       {},
+                       "http://127.0.0.1:8000/",
+                       "environment SORAMADO_FEED_BASE_URL"},
         PrecedenceCase{"JobsFromEnvironment",
                        SettingKey::Jobs,
                        "jobs = 4\n",
@@ -209,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "jobs = 2\ncolour = blue\n",
                         {},
                         "<file> line 2: unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, "
-                        "jobs, ffmpeg-folder"},
+                        "jobs, ffmpeg-folder, feed-base-url"},
         BadSettingsCase{
             "JobsOutOfRange", "[General]\njobs=0\n", {}, "<file> line 2: jobs: \"0\" is not a number from 1 to 16"},
         BadSettingsCase{"PlainHttpAddress",
@@ -238,6 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
             {{"SORAMADO_API_BASE_URL", "https://me:secret@api.example.jp"}},
             "environment variable SORAMADO_API_BASE_URL (api-base-url): \"https://me:secret@api.example.jp\" "
             "is not an https://HOST[:PORT] address: it names a user"},
+        BadSettingsCase{"FeedAddressWithAUserInAVariable",
+                        nullptr,
+                        {{"SORAMADO_FEED_BASE_URL", "https://me:secret@nas.local/radio/"}},
+                        "environment variable SORAMADO_FEED_BASE_URL (feed-base-url): "
+                        "\"https://me:secret@nas.local/radio/\" is not the http:// or https:// address of a folder: "
+                        "it names a user, which every feed would then show; a podcast app asks for the web server's "
+                        "user and password itself"},
+        BadSettingsCase{"FeedAddressOfAFile",
+                        "feed-base-url = https://nas.local/radio\n",
+                        {},
+                        "<file> line 1: feed-base-url: \"https://nas.local/radio\" is not the http:// or https:// "
+                        "address of a folder: its path /radio does not end in /: the address of a folder does, "
+                        "https://nas.local/radio/"},
         BadSettingsCase{"RelativeFolder",
                         "; comment\nmusic-folder = Music\n",
                         {},
@@ -302,7 +323,8 @@ TEST_F(SettingsTest, SetRefusesWhatCouldNotBeReadBackAndLeavesTheFile) {
         const char* message;
     } refusals[] = {
         {"colour", "blue",
-         "unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, jobs, ffmpeg-folder"},
+         "unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, "
+         "feed-base-url"},
         {"jobs", "17", "jobs: \"17\" is not a number from 1 to 16"},
         {"api-base-url", "ftp://x",
          "api-base-url: \"ftp://x\" is not an https://HOST[:PORT] address: it does not start with https://"},

@@ -262,13 +262,19 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText(), env_.searchLimits);
+    const SeriesSearchResult found = searchSeries(cornersSeries(), ui->ComboBox1->currentText(), env_.searchLimits);
     showSeriesRows(found.rows);
     if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
     // Screen readers read the count with the list.
     ui->ListBox2->setAccessibleDescription(ui->Label8->accessibleName());
     IdHTTP1->Disconnect();
+}
+
+const SeriesIndex& TForm1::cornersSeries() {
+    if (!cornersSeries_ || !cornersSeries_->feed().sharesBytesWith(state_.CornersText))
+        cornersSeries_.emplace(state_.CornersText);
+    return *cornersSeries_;
 }
 
 void TForm1::showSeriesRows(const std::vector<SeriesRow>& rows) {

@@ -96,7 +96,7 @@ FeedAnswer FeedClient::fetch(std::string_view url) {
     if (transfer.endsWithTheConnection() && !connection_.closeNotifyReceived())
         throw FeedRequestError(ErrorKind::IdConnClosedGracefully,
                                QStringLiteral("the body ended without close_notify"));
-    return {transfer.status(), transfer.reason(), feedTextFromBody(transfer.body())};
+    return {transfer.status(), transfer.reason(), feedTextFromBody(transfer.takeBody())};
 }
 
 void FeedClient::Disconnect() { connection_.close(); }

@@ -2,6 +2,7 @@
 
 #include "common/AsciiText.h"
 #include "common/FeedText.h"
+#include "feed/CurlLibrary.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,13 +27,14 @@ FeedTransfer::FeedTransfer(CurlConnection& connection, CookieJar& cookies, Cooki
     : connection_(connection), cookies_(cookies), site_(std::move(site)), limits_(limits) {}
 
 void FeedTransfer::attach(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FeedTransfer::onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &FeedTransfer::onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FeedTransfer::onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    const CurlLibrary& curl = curlLibrary();
+    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &FeedTransfer::onBody);
+    curl.easySetopt(handle, CURLOPT_WRITEDATA, this);
+    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, &FeedTransfer::onHeader);
+    curl.easySetopt(handle, CURLOPT_HEADERDATA, this);
+    curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &FeedTransfer::onProgress);
+    curl.easySetopt(handle, CURLOPT_XFERINFODATA, this);
+    curl.easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 std::size_t FeedTransfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {

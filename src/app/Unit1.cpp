@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ClassicPalette.h"
 #include "app/FeedFailureMessage.h"
+#include "app/FirstPaint.h"
 #include "app/HandlerGuard.h"
 #include "app/ListFrame.h"
 #include "app/ScreenReaderSupport.h"
@@ -11,6 +12,7 @@
 #include "common/AppError.h"
 #include "common/MessageSink.h"
 #include "desktop/RecordingNotifier.h"
+#include "feed/CurlLibrary.h"
 #include "feed/FeedClient.h"
 #include "feed/FeedRequestError.h"
 #include "playback/AudioCheck.h"
@@ -158,6 +160,8 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
     IdHTTP1 = &catalogue_->client();
 
     wireHandlers();
+    // The TLS libraries the first search needs are loaded while the user reads the window.
+    afterFirstPaint(this, [] { loadCurlLibraryAhead(); });
 
     try {
         CheckVlcInstalled();

@@ -74,4 +74,12 @@ const CurlLibrary& curlLibrary() {
     return library;
 }
 
+void loadCurlLibraryAhead() noexcept {
+    try {
+        curlLibrary();
+    } catch (const FeedRequestError&) {
+        // The first request fails the same way, and reports it.
+    }
+}
+
 }  // namespace soramado

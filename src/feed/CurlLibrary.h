@@ -52,4 +52,9 @@ const CurlLibrary& curlLibrary();
 // The same from the named files.
 CurlLibrary loadCurlLibrary(const char* curlFile, const char* sslFile, const char* cryptoFile);
 
+// Loads them now, when they can be, so that the first request does not wait for them: for a
+// front end that has shown itself and waits for the user. A failure is left for that request
+// to meet and report.
+void loadCurlLibraryAhead() noexcept;
+
 }  // namespace soramado

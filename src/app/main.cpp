@@ -88,9 +88,6 @@ int main(int argc, char** argv) {
     // Boxes are titled with the application's name.
     QApplication::setApplicationName(QStringLiteral("soramado"));
     QApplication::setDesktopFileName(QStringLiteral("soramado"));
-    // The built-in icon until the window is on the screen: reading the icon themes for the
-    // installed one takes longer than building the window.
-    QApplication::setWindowIcon(soramado::bundledApplicationIcon());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Message boxes and pop-ups in the window's colours too, whatever the desktop theme.
     QApplication::setPalette(soramado::classicWindowsPalette());
@@ -126,6 +123,8 @@ int main(int argc, char** argv) {
                          [&window](QSessionManager&) { window.stopRecordings(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.stopRecordings(); });
         window.show();
+        // The icon comes once the window is on the screen: reading its pictures (Qt looks through
+        // every image plugin first) and the icon themes takes longer than building the window.
         soramado::afterFirstPaint(&window, [] { QApplication::setWindowIcon(soramado::applicationIcon()); });
         QApplication::exec();
     } catch (...) {

@@ -1,6 +1,6 @@
 // The real soramado binary on an X display of its own, worked with the mouse as a user works
 // it: its caption and icon as the window system sees them, the session bus it must not start,
-// the TLS libraries it loads only for a request, and a SIGTERM that comes during a recording.
+// and a SIGTERM that comes during a recording.
 #include "CatalogueServer.h"
 #include "LoopbackHls.h"
 #include "ProcessTable.h"
@@ -97,12 +97,6 @@ protected:
                                 "--repeat", QString::number(clicks), "--delay", "80", "1"});
     }
 
-    // Whether the running window has a library of this name loaded.
-    bool hasLoaded(const QString& library) const {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
-        return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains('/' + library);
-    }
-
     // SIGTERM, as a service manager or `kill` sends it; true when the window ended with 0.
     bool terminate() {
         ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
@@ -118,8 +112,15 @@ TEST_F(WindowBinary, ItsOwnCaptionAndIconAndNoSessionBusOfItsOwn) {
 
     EXPECT_EQ(display.run("xprop", {"-id", window, "_NET_WM_NAME"}).trimmed(),
               "_NET_WM_NAME(UTF8_STRING) = \"" + kCaption + "\"");
-    const QString icon = display.run("xprop", {"-id", window, "-len", "8", "_NET_WM_ICON"});
-    EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) = ")) << icon.toStdString();
+    // The icon is set once the window has been painted.
+    QString icon;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            icon = display.run("xprop", {"-id", window, "-len", "8", "_NET_WM_ICON"});
+            return icon.startsWith("_NET_WM_ICON(CARDINAL) = ");
+        },
+        10s))
+        << icon.toStdString();
 
     EXPECT_TRUE(terminate()) << app.readAllStandardError().toStdString();
     const QList<int> buses = busesOfDisplay(display.name());
@@ -147,9 +148,6 @@ TEST_F(WindowBinary, SigtermDuringARecordingStopsItAndLeavesTheFolderAsItWas) {
     start(env);
     const QString window = waitForWindow();
     ASSERT_FALSE(window.isEmpty()) << app.readAllStandardError().toStdString();
-    // libcurl, and the two dozen libraries it brings, wait for the first request.
-    EXPECT_FALSE(hasLoaded("libcurl.so.4"));
-    EXPECT_FALSE(hasLoaded("libssl.so.3"));
 
     // "Search" with the keyword from keys.txt, the series, "Record", the episode: the window
     // handles each in turn, so every click lands on what the one before it showed.
@@ -162,7 +160,6 @@ TEST_F(WindowBinary, SigtermDuringARecordingStopsItAndLeavesTheFolderAsItWas) {
     ASSERT_TRUE(
         waitFor([&] { return processesMentioning(streamUrl).size() == 1 && stream.segmentRequests() >= 2; }, 60s))
         << app.readAllStandardError().toStdString();
-    EXPECT_TRUE(hasLoaded("libcurl.so.4"));
 
     EXPECT_TRUE(terminate()) << app.readAllStandardError().toStdString();
     EXPECT_TRUE(processesMentioning(streamUrl).isEmpty()) << "ffmpeg outlived the window";

@@ -234,7 +234,13 @@ int main(int argc, char** argv) {
         std::printf("what grew in the first search, by mapping:\n");
         printGrowth(mappingsBefore, mappingsAfter);
     }
-    const double ratio = (after.resident - before.resident) / feedMb;
-    std::printf("growth after the first search: %.2fx the feed (goal at most 2x)\n", ratio);
+    // Anonymous pages are the window's own; the rest are pages of files (libraries' code, fonts)
+    // first read by the fetch or for the titles shown, which other processes share.
+    const double growth = after.resident - before.resident;
+    const double own = after.anonymous - before.anonymous;
+    std::printf(
+        "growth after the first search: %.2fx the feed (goal at most 2x): %.1f MB of the window's own "
+        "(%.2fx the feed), %.1f MB of files\n",
+        growth / feedMb, own, own / feedMb, growth - own);
     return listed == QStringLiteral("400") ? 0 : 1;
 }

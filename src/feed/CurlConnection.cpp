@@ -13,25 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <string_view>
 
 namespace soramado {
 
 namespace {
-
-void startLibrary() {
-    static std::once_flag started;
-    // A failed start throws out of call_once, so the next fetch tries again.
-    std::call_once(started, [] {
-        if (curlLibrary().globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("curl_global_init failed"));
-    });
-    const curl_version_info_data* info = curlLibrary().versionInfo(CURLVERSION_NOW);
-    if (info == nullptr || (info->features & CURL_VERSION_SSL) == 0 || info->ssl_version == nullptr ||
-        !std::string_view(info->ssl_version).starts_with("OpenSSL"))
-        throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("libcurl has no OpenSSL"));
-}
 
 template <typename T>
 void set(CURL* handle, CURLoption option, T value) {
@@ -86,7 +72,6 @@ CurlConnection::~CurlConnection() { close(); }
 
 CURL* CurlConnection::handle() {
     if (!handle_) {
-        startLibrary();
         std::unique_ptr<CURL, HandleDeleter> fresh(curlLibrary().easyInit());
         if (!fresh)
             throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("curl_easy_init failed"));

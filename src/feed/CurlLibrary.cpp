@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <openssl/opensslv.h>
 
+#include <string_view>
+
 namespace soramado {
 
 namespace {
@@ -68,9 +70,25 @@ CurlLibrary loadCurlLibrary(const char* curlFile, const char* sslFile, const cha
     return lib;
 }
 
+namespace {
+
+// Loaded, and started once: libcurl's global start (OpenSSL's included) is made before any
+// other call, on one thread.
+CurlLibrary startedCurlLibrary() {
+    CurlLibrary lib = loadCurlLibrary(kCurlFile, kSslFile, kCryptoFile);
+    if (lib.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) fail(QStringLiteral("curl_global_init failed"));
+    const curl_version_info_data* info = lib.versionInfo(CURLVERSION_NOW);
+    if (info == nullptr || (info->features & CURL_VERSION_SSL) == 0 || info->ssl_version == nullptr ||
+        !std::string_view(info->ssl_version).starts_with("OpenSSL"))
+        fail(QStringLiteral("libcurl has no OpenSSL"));
+    return lib;
+}
+
+}  // namespace
+
 const CurlLibrary& curlLibrary() {
-    // A load that throws leaves the value unmade, and the next call tries again.
-    static const CurlLibrary library = loadCurlLibrary(kCurlFile, kSslFile, kCryptoFile);
+    // A start that throws leaves the value unmade, and the next call tries again.
+    static const CurlLibrary library = startedCurlLibrary();
     return library;
 }
 

@@ -44,12 +44,14 @@ struct CurlLibrary {
     decltype(&::SSL_get_SSL_CTX) sslGetSslCtx;
 };
 
-// The system's libcurl.so.4, libssl.so.3 and libcrypto.so.3, loaded at the first call (and at
-// the next after one that failed). Throws FeedRequestError "EIdOSSLCouldNotLoadSSLLibrary"
-// when they cannot be loaded or lack a function, as a TLS stack that cannot start does.
+// The system's libcurl.so.4, libssl.so.3 and libcrypto.so.3, loaded and started (libcurl's
+// global start, OpenSSL's with it) at the first call, and at the next after one that failed.
+// Throws FeedRequestError "EIdOSSLCouldNotLoadSSLLibrary" when they cannot be loaded, lack a
+// function or do not start, or when libcurl's TLS is not OpenSSL, as a TLS stack that cannot
+// start does.
 const CurlLibrary& curlLibrary();
 
-// The same from the named files.
+// The named files, loaded, without the start.
 CurlLibrary loadCurlLibrary(const char* curlFile, const char* sslFile, const char* cryptoFile);
 
 // Loads them now, when they can be, so that the first request does not wait for them: for a

@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
     type(soramado::bench::kMatchingWord);
     const auto mappingsBefore = residentByMapping();
     const Memory before = measure();
+    // For a heap profiler: what is allocated now, to set against what is after the search.
+    if (option == "--end-before-search") std::_Exit(0);
     const QString listed = search();
     const Memory after = measure();
     const auto mappingsAfter = residentByMapping();

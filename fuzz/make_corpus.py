@@ -27,6 +27,32 @@ def episode(title, date, url, cid=None):
     return "{" + members + "}"
 
 
+def box(kind, body=b""):
+    return struct.pack(">I", 8 + len(body)) + kind + body
+
+
+def item(kind, text):
+    return box(kind, box(b"data", struct.pack(">II", 1, 0) + text.encode()))
+
+
+def m4a(udta, faststart=False):
+    """The layout of ffmpeg's ipod muxer, with a track cut down to its handler and sample times."""
+    trak = box(b"trak", box(b"mdia", box(b"mdhd", bytes(12) + struct.pack(">I", 48000) + bytes(8)) +
+                                      box(b"hdlr", bytes(8) + b"soun" + bytes(13)) +
+                                      box(b"minf", box(b"stbl", box(b"stts", struct.pack(">IIII", 0, 1, 47, 1024))))))
+    moov = box(b"moov", box(b"mvhd", bytes(12) + struct.pack(">II", 1000, 1000) + bytes(80)) + trak + udta)
+    head = box(b"ftyp", b"M4A \0\0\2\0M4A isomiso2")
+    mdat = box(b"mdat", bytes(32))
+    return head + moov + mdat if faststart else head + box(b"free") + mdat + moov
+
+
+def itunes(items):
+    return box(b"udta", box(b"meta", bytes(4) + box(b"hdlr", bytes(8) + b"mdirappl" + bytes(9)) + box(b"ilst", items)))
+
+
+TAGS = (item(b"\xa9nam", "ラジオ英会話 第10回") + item(b"\xa9ART", "ラジオ英会話") + item(b"\xa9alb", "ラジオ英会話") +
+        item(b"\xa9day", "2026-12-14") + item(b"\xa9too", "Lavf59.27.100") + item(b"tven", ID15))
+
 seeds = {
     "keys_file": {
         "bom_crlf": b"\xef\xbb\xbf\xe3\x82\xb8\xe3\x83\xa3\xe3\x82\xba\r\n\r\nNews\r\n",
@@ -100,6 +126,19 @@ seeds = {
         "plain": bytes([4]) + utf16("0164") + utf16("01"),
         "injection": bytes([10]) + utf16("a&b=c#frag") + utf16("x?y=1 z/../"),
         "unicode": bytes([2]) + utf16("音楽") + b"\x00\xd8",
+    },
+    "mp4_tags": {
+        "ffmpeg": m4a(itunes(TAGS)),
+        "faststart": m4a(itunes(TAGS), faststart=True),
+        "no_tags": m4a(b""),
+        "cover": m4a(itunes(item(b"tven", "id") + box(b"covr", box(b"data", struct.pack(">II", 14, 0) + bytes(64))))),
+        "mdta_keys": m4a(box(b"udta", box(b"meta", bytes(4) + box(b"hdlr", bytes(8) + b"mdta" + bytes(13)) +
+                                          box(b"keys", struct.pack(">II", 0, 1) + struct.pack(">I", 18) + b"mdtaepisode_id") +
+                                          box(b"ilst", box(struct.pack(">I", 1), box(b"data", struct.pack(">II", 1, 0) + b"id")))))),
+        "freeform": m4a(itunes(box(b"----", box(b"mean", bytes(4) + b"com.apple.iTunes") +
+                                   box(b"name", bytes(4) + b"episode_id") + box(b"data", struct.pack(">II", 1, 0) + b"id")))),
+        "wide_size": box(b"ftyp", b"M4A ") + struct.pack(">I4sQ", 1, b"moov", 16 + len(itunes(TAGS))) + itunes(TAGS),
+        "cut": m4a(itunes(TAGS))[:-40],
     },
     "cookie_jar": {
         "basic": b"s\x00a=1; Path=/\nh\x00\nh\x01\nh\x03\n",

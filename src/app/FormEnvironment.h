@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/KeywordMatcher.h"
+#include "playback/RecordStream.h"
 #include "playback/ToolArguments.h"
 #include "startup/SystemEnvironment.h"
 
@@ -31,6 +32,8 @@ struct FormEnvironment : SystemEnvironment {
     RecordingNotifier* notifier = nullptr;
     // How long ffplay and ffmpeg wait on a stream that stopped answering.
     std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
+    // How far past an episode's slot + 10 % a recording of a stream that never ends goes on.
+    std::chrono::milliseconds endlessMargin = kEndlessMargin;
 };
 
 }  // namespace soramado

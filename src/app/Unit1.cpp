@@ -234,7 +234,7 @@ void TForm1::LoadKeywords() {
 
 void TForm1::DiscoverFfmpeg() {
     const FfmpegLocation found = locateFfmpeg(
-        env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")), env_.configuredFfmpegDir);
+        env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")), env_.ffmpegFolder);
     state_.FfmpegMissing = found.missing;
     if (!found.missing) {
         state_.FfmpegPath = found.ffmpegPath;
@@ -347,19 +347,23 @@ void TForm1::ListBox1DblClick() {
         return;
     }
 
-    if (ui->RadioButton3->isChecked()) startRecording();
+    if (ui->RadioButton3->isChecked()) startRecording(duration);
     else if (ui->RadioButton2->isChecked()) startFfplay();
     else startVlc();
 }
 
-void TForm1::startRecording() {
+void TForm1::startRecording(std::int32_t slotSeconds) {
     state_.RecordArgs = recordArgs(state_.CurrentUrl, state_.CurrentTitle);
     setCaption(ui->Label9, QStringLiteral("Start"));
     ui->ActivityIndicator1->setAnimate(true);
     ui->ActivityIndicator1->setVisible(true);
 
-    const RecordingTools tools{state_.FfmpegPath, ffprobeBeside(state_.FfmpegPath), env_.streamIoTimeout};
-    RecordingRequest request = titleRecording(tools, state_.CurrentUrl, state_.CurrentTitle, QDir::currentPath());
+    const RecordingTools tools{state_.FfmpegPath, ffprobeBeside(state_.FfmpegPath), env_.streamIoTimeout,
+                               env_.endlessMargin};
+    // The length the countdown shows bounds a stream that never ends, as the slot does on the
+    // command line; without one only the longest recording does.
+    const std::optional<double> slot = slotSeconds > 0 ? std::optional<double>(slotSeconds) : std::nullopt;
+    RecordingRequest request = titleRecording(tools, state_.CurrentUrl, state_.CurrentTitle, QDir::currentPath(), slot);
 
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,7 +78,8 @@ private:
     void showSeriesRows(const std::vector<SeriesRow>& rows);
     void showEpisodeRows(const std::vector<EpisodeRow>& rows);
     void setProgressMax(int max);
-    void startRecording();
+    // `slotSeconds`: the length the countdown starts from; 0 when none is known.
+    void startRecording(std::int32_t slotSeconds);
     void startFfplay();
     void startVlc();
     // A recording's end: the indicators stop; a recording that was not kept is reported.

@@ -7,8 +7,10 @@
 #include "app/StderrMessageSink.h"
 #include "app/TerminationSignals.h"
 #include "app/Unit1.h"
+#include "common/StandardOutput.h"
 #include "desktop/DbusNotifier.h"
 #include "feed/StderrTrafficLog.h"
+#include "startup/SessionBus.h"
 #include "startup/SystemEnvironment.h"
 #include "startup/WindowCommandLine.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -64,6 +67,11 @@ int main(int argc, char** argv) {
     if (!answer.openWindow) {
         std::fputs(answer.out.c_str(), stdout);
         std::fputs(answer.err.c_str(), stderr);
+        // Help that never reached its file is no success (the command line's code for it).
+        if (const std::optional<QString> problem = soramado::closeStandardOutput()) {
+            std::fprintf(stderr, "soramado: cannot write to standard output: %s\n", problem->toLocal8Bit().constData());
+            return answer.exitCode == 0 ? soramado::kOutputFailureExitCode : answer.exitCode;
+        }
         return answer.exitCode;
     }
     if (!hasDisplay()) {

@@ -2,6 +2,7 @@
 
 #include "cli/CliOutput.h"
 #include "common/AppError.h"
+#include "common/TerminalText.h"
 #include "startup/Settings.h"
 
 namespace soramado::cli {
@@ -17,14 +18,21 @@ ExitCode runConfig(CliContext& context) {
 }
 
 ExitCode runConfigSet(CliContext& context, const QString& key, const QString& value) {
-    if (!context.settings.resolved) throw CliFailure(ExitCode::BadUsage, QStringLiteral("no settings were read"));
-    const QString& file = context.settings.resolved->filePath;
+    SettingsFileLocation where;
+    if (context.settings.resolved) where = {context.settings.resolved->filePath, context.settings.home};
+    else if (context.locateSettingsFile) where = context.locateSettingsFile();
+    else throw CliFailure(ExitCode::BadUsage, QStringLiteral("no settings were read"));
+    QString stillWrong;
     try {
-        writeSetting(file, key, value, context.settings.home);
+        stillWrong = writeSetting(where.filePath, key, value, where.home);
     } catch (const AppError& error) {
         throw CliFailure(ExitCode::BadUsage, error.message());
     }
-    context.out << QStringLiteral("%1 = %2 written to %3\n").arg(key, value, file).toStdString();
+    context.out << QStringLiteral("%1 = %2 written to %3\n").arg(key, value, where.filePath).toStdString();
+    // The key asked for is written; the user must still hear what keeps every command from running.
+    if (!stillWrong.isEmpty())
+        context.err << "soramado-cli: the settings still cannot be used: "
+                    << withVisibleControls(stillWrong).toStdString() << '\n';
     return ExitCode::Done;
 }
 

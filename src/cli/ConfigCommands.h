@@ -12,7 +12,8 @@ namespace soramado::cli {
 
 // The settings in force, one line each: key, value, where it came from.
 ExitCode runConfig(CliContext& context);
-// Writes KEY = VALUE into the settings file (checked first; comments and other lines kept).
+// Writes KEY = VALUE into the settings file (checked first; comments and other lines kept),
+// also into a file that does not load; what still keeps it from loading is said after.
 ExitCode runConfigSet(CliContext& context, const QString& key, const QString& value);
 
 }  // namespace soramado::cli

@@ -14,6 +14,7 @@ enum class ExitCode : int {
     FeedFailure = 3,       // network or feed failure
     RecordingFailure = 4,  // recording failure (ffmpeg, target folder, library, interruption)
     LockBusy = 5,          // another run kept the library locked past the wait
+    OutputFailure = 6,     // standard output could not be written (a full disk, a closed pipe)
 };
 
 inline int toInt(ExitCode code) { return static_cast<int>(code); }

@@ -151,7 +151,9 @@ ExitCode runHistory(CliContext& context, bool json, HistoryFilter filter) {
     std::vector<EpisodeEntry> entries;
     std::vector<std::vector<FailedTry>> tries;
     try {
-        auto library = Library::open(context.settings.libraryPath);
+        LibraryOptions readOnly;
+        readOnly.readOnlyWhenUnwritable = true;
+        auto library = Library::open(context.settings.libraryPath, readOnly);
         const Library::Filter wanted = filter == HistoryFilter::Failed   ? Library::Filter::Failed
                                        : filter == HistoryFilter::Missed ? Library::Filter::Missed
                                                                          : Library::Filter::All;

@@ -1,13 +1,16 @@
 #include "library/Library.h"
 
 #include "common/PrivateFiles.h"
+#include "common/SystemError.h"
 #include "library/LibrarySchema.h"
 #include "library/SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +97,14 @@ private:
 
 // A file this build may use as it is or migrate; anything else is refused untouched.
 void checkExistingFile(sqlite3* db, const QString& path, qint64 version) {
+    // No step leads from a version below 0: such a file was not written by any soramado this
+    // one knows of.
+    if (version < 0)
+        throw LibraryError(QStringLiteral("%1 was written by another soramado (library version %2; this one knows 1 "
+                                          "to %3); it was left as it is.")
+                               .arg(path)
+                               .arg(version)
+                               .arg(Library::kSchemaVersion));
     if (version > Library::kSchemaVersion)
         throw LibraryError(QStringLiteral("%1 was written by a newer soramado (library version %2; this one knows up "
                                           "to %3); it was left as it is.")
@@ -136,6 +147,24 @@ void migrate(sqlite3* db, qint64 version) {
         transaction.commit();
         ++version;
     }
+}
+
+// Why this process cannot write the library at `path` (in `folder`): SQLite keeps its journal
+// beside the file, so the folder must be writable as well as the file. Empty when it can.
+QString writeProblem(const QString& folder, const QString& path, bool existed) {
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("its folder %1 cannot be written (%2)").arg(folder, systemErrorText(errno));
+    if (existed && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return QStringLiteral("the file cannot be written (%1)").arg(systemErrorText(errno));
+    return {};
+}
+
+// The address SQLite opens a library at without writing anything: read-only, and when no
+// journal waits beside the file (none can be made in a folder that cannot be written), as a
+// file that does not change, for SQLite would otherwise need to make its shared-memory file.
+QByteArray readOnlyUri(const QString& path) {
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    return "file:" + QUrl::toPercentEncoding(path, "/") + (journal ? "?mode=ro" : "?mode=ro&immutable=1");
 }
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
@@ -190,13 +219,21 @@ Library Library::open(const QString& path, LibraryOptions options) {
     const bool existed = file.exists();
     if (existed && !file.isFile())
         throw LibraryError(QStringLiteral("%1 is not a file; it was left as it is.").arg(absolute));
+    const QString unwritable = writeProblem(file.absolutePath(), absolute, existed);
+    const bool readOnly = !unwritable.isEmpty();
+    const auto refuseToWrite = [&] {
+        return LibraryError(QStringLiteral("The library %1 cannot be used: %2.").arg(absolute, unwritable));
+    };
+    if (readOnly && !(options.readOnlyWhenUnwritable && existed)) throw refuseToWrite();
 
     const auto opening = std::chrono::steady_clock::now();
     std::unique_ptr<Connection> connection;
     try {
-        const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+        const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                   : SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+        const QByteArray address = readOnly ? readOnlyUri(absolute) : QFile::encodeName(absolute);
         sqlite3* db = nullptr;
-        const int opened = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &db, flags, nullptr);
+        const int opened = sqlite3_open_v2(address.constData(), &db, flags, nullptr);
         // Owned at once: a handle comes back even when opening failed.
         connection = std::make_unique<Connection>(db);
         if (db == nullptr) throw SqliteFailure(opened, QString::fromUtf8(sqlite3_errstr(opened)));
@@ -213,6 +250,8 @@ Library Library::open(const QString& path, LibraryOptions options) {
             checkExistingFile(db, absolute, version);
             snapshot.commit();
         });
+        // An older file is brought forward before anything reads it, which needs writing.
+        if (readOnly && version < kSchemaVersion) throw refuseToWrite();
         // A reader then never waits for a watch run's writes; the mode stays with the file.
         if (version < kSchemaVersion)
             untilFree(db, absolute, timeout, [&] { execSql(db, "PRAGMA journal_mode = WAL"); });
@@ -329,17 +368,33 @@ int Library::releaseAbandoned() {
 }
 
 void Library::noteFoundRecording(const EpisodeInfo& info, const QString& file, qint64 bytes) {
+    noteFoundRecordings({{info, file, bytes}});
+}
+
+void Library::noteFoundRecordings(const std::vector<RecordingOnDisk>& found) {
+    if (found.empty()) return;
     const QString at = now();
     write([&](StatementCache& cache) {
-        SqliteStatement insert(cache,
-                               "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
-                               "air_date, stream_url, first_seen, state, file, bytes, recorded_at) VALUES (?1, ?2, "
-                               "?3, ?4, ?5, ?6, ?7, ?8, 'recorded', ?9, ?10, ?8) ON CONFLICT (id) DO UPDATE SET "
-                               "state = 'recorded', file = ?9, bytes = ?10, recorded_at = coalesce(recorded_at, ?8), "
-                               "last_error = NULL WHERE state != 'recorded'");
-        bindInfo(insert, info).bind(8, at).bind(9, file).bind(10, bytes);
-        insert.run();
+        for (const RecordingOnDisk& recording : found) {
+            SqliteStatement insert(cache,
+                                   "INSERT INTO episodes (id, series_title, site_id, corner_site_id, episode_title, "
+                                   "air_date, stream_url, first_seen, state, file, bytes, recorded_at) VALUES (?1, "
+                                   "?2, ?3, ?4, ?5, ?6, ?7, ?8, 'recorded', ?9, ?10, ?8) ON CONFLICT (id) DO UPDATE "
+                                   "SET state = 'recorded', file = ?9, bytes = ?10, recorded_at = "
+                                   "coalesce(recorded_at, ?8), last_error = NULL WHERE state != 'recorded'");
+            bindInfo(insert, recording.info).bind(8, at).bind(9, recording.file).bind(10, recording.bytes);
+            insert.run();
+        }
     });
+}
+
+QSet<QString> Library::recordedIds() {
+    QSet<QString> ids;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, "SELECT id FROM episodes WHERE state = 'recorded'");
+        while (select.step()) ids.insert(select.text(0));
+    });
+    return ids;
 }
 
 std::optional<QString> Library::cachedEpisodeId(const QString& file, qint64 size, qint64 mtimeNs) {
@@ -354,12 +409,19 @@ std::optional<QString> Library::cachedEpisodeId(const QString& file, qint64 size
 }
 
 void Library::cacheEpisodeId(const QString& file, qint64 size, qint64 mtimeNs, const QString& episodeId) {
+    cacheEpisodeIds({{file, size, mtimeNs, episodeId}});
+}
+
+void Library::cacheEpisodeIds(const std::vector<FileTag>& tags) {
+    if (tags.empty()) return;
     write([&](StatementCache& cache) {
-        SqliteStatement upsert(cache,
-                               "INSERT INTO file_tags (path, size, mtime_ns, episode_id) VALUES (?1, ?2, ?3, ?4) "
-                               "ON CONFLICT (path) DO UPDATE SET size = ?2, mtime_ns = ?3, episode_id = ?4");
-        upsert.bind(1, file).bind(2, size).bind(3, mtimeNs).bind(4, episodeId);
-        upsert.run();
+        for (const FileTag& tag : tags) {
+            SqliteStatement upsert(cache,
+                                   "INSERT INTO file_tags (path, size, mtime_ns, episode_id) VALUES (?1, ?2, ?3, ?4) "
+                                   "ON CONFLICT (path) DO UPDATE SET size = ?2, mtime_ns = ?3, episode_id = ?4");
+            upsert.bind(1, tag.file).bind(2, tag.size).bind(3, tag.mtimeNs).bind(4, tag.episodeId);
+            upsert.run();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "library/LibraryError.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -24,12 +25,17 @@ struct LibraryOptions {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // How long a write waits for another process's write to end before failing.
     std::chrono::milliseconds busyTimeout{5000};
+    // For a command that only reads: an existing library that this process cannot write (its
+    // folder or the file is read-only) is opened read-only instead of refused. Writes then
+    // fail; an older file that would need migrating is refused.
+    bool readOnlyWhenUnwritable = false;
 };
 
 // The record of what was caught: one row per episode id, in an SQLite file.
 // Throws LibraryError naming the file when it is not a database, is damaged, was written by a
-// newer version, or stays locked by another process past the busy timeout. Such a file is
-// never recreated nor changed.
+// version this one does not know (newer, or a user_version below 0), cannot be written (the
+// message names the folder that cannot be), or stays locked by another process past the busy
+// timeout. Such a file is never recreated nor changed.
 // Two watch runs must not use one library at the same time for recording: hold the WatchLock.
 // Within a process, threads may share one Library: its calls take turns.
 class Library {
@@ -88,11 +94,28 @@ public:
     // A recording of the episode found on disk (its file carries the episode's id): the row is
     // added or marked recorded with that file, unless it is recorded already.
     void noteFoundRecording(const EpisodeInfo& info, const QString& file, qint64 bytes);
+    struct RecordingOnDisk {
+        EpisodeInfo info;
+        QString file;
+        qint64 bytes = 0;
+    };
+    // The same for many, in one transaction.
+    void noteFoundRecordings(const std::vector<RecordingOnDisk>& found);
+    // The ids of the episodes recorded.
+    QSet<QString> recordedIds();
 
     // What the file of this size and modification time said its episode id was, when read
     // before; an empty id for a file without one.
     std::optional<QString> cachedEpisodeId(const QString& file, qint64 size, qint64 mtimeNs);
     void cacheEpisodeId(const QString& file, qint64 size, qint64 mtimeNs, const QString& episodeId);
+    struct FileTag {
+        QString file;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        QString episodeId;
+    };
+    // The same for many, in one transaction.
+    void cacheEpisodeIds(const std::vector<FileTag>& tags);
 
     std::optional<EpisodeEntry> entry(const QString& id);
     // Every failed try of the episode, oldest first.

@@ -2,6 +2,7 @@
 
 #include "common/ChildProcess.h"
 #include "common/ExecutableFile.h"
+#include "playback/Mp4Boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,28 +22,6 @@ namespace {
 // Beyond this, a "moov" of a sound recording is not believed.
 constexpr qint64 kMaxMoovBytes = 64 * 1024 * 1024;
 
-struct Box {
-    QByteArray type;
-    qint64 headerBytes = 0;
-    qint64 totalBytes = 0;
-};
-
-// The box header at `offset` of `bytes`, of at most `limit` bytes in all.
-std::optional<Box> boxAt(const QByteArray& bytes, qint64 offset, qint64 limit) {
-    if (bytes.size() - offset < 8) return std::nullopt;
-    const auto* at = reinterpret_cast<const uchar*>(bytes.constData() + offset);
-    Box box{bytes.mid(offset + 4, 4), 8, qFromBigEndian<quint32>(at)};
-    if (box.totalBytes == 1) {
-        if (bytes.size() - offset < 16) return std::nullopt;
-        box.headerBytes = 16;
-        box.totalBytes = static_cast<qint64>(qFromBigEndian<quint64>(at + 8));
-    } else if (box.totalBytes == 0) {
-        box.totalBytes = limit;
-    }
-    if (box.totalBytes < box.headerBytes || box.totalBytes > limit) return std::nullopt;
-    return box;
-}
-
 struct MoovFindings {
     bool sound = false;
     std::optional<double> seconds;
@@ -60,39 +39,39 @@ struct TrackFindings {
     quint32 commonCount = 0;
 };
 
-// Looks through the boxes of `bytes` [from, to) for the sound handler, the movie header and,
+// Looks through the boxes held by `parent` for the sound handler, the movie header and,
 // inside a track, the media header and the sample times.
-void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& found, TrackFindings* track) {
-    while (from < to) {
-        const auto box = boxAt(bytes, from, to - from);
-        if (!box) return;
-        const qint64 body = from + box->headerBytes;
-        const auto* data = reinterpret_cast<const uchar*>(bytes.constData() + body);
-        const qint64 bodyBytes = box->totalBytes - box->headerBytes;
-        if (box->type == "trak") {
+void searchMoov(const Mp4Bytes& bytes, const Mp4Box& parent, MoovFindings& found, TrackFindings* track) {
+    walkMp4Children(bytes, parent, 0, [&](const Mp4Box& box) {
+        const qint64 bodyBytes = box.bodyBytes();
+        // The fields read below; the sample times are read whole, as the "moov" is.
+        const QByteArray body = box.type == "stts" ? bytes.read(box.body(), bodyBytes)
+                                                   : bytes.read(box.body(), std::min<qint64>(bodyBytes, 32));
+        const auto* data = reinterpret_cast<const uchar*>(body.constData());
+        if (box.type == "trak") {
             TrackFindings inner;
-            searchMoov(bytes, body, from + box->totalBytes, found, &inner);
+            searchMoov(bytes, box, found, &inner);
             // A gap in the stream shows as one long sample: what the file holds is the count
             // of samples at their common length, not the sum of their lengths.
             if (inner.sound && inner.timescale > 0 && inner.samples > 0)
                 found.heldSeconds = static_cast<double>(inner.samples) * inner.commonDelta / inner.timescale;
-        } else if (box->type == "mdia" || box->type == "minf" || box->type == "stbl") {
-            searchMoov(bytes, body, from + box->totalBytes, found, track);
-        } else if (box->type == "hdlr" && bodyBytes >= 12) {
-            const bool sound = bytes.mid(body + 8, 4) == "soun";
+        } else if (box.type == "mdia" || box.type == "minf" || box.type == "stbl") {
+            searchMoov(bytes, box, found, track);
+        } else if (box.type == "hdlr" && bodyBytes >= 12) {
+            const bool sound = body.mid(8, 4) == "soun";
             found.sound = found.sound || sound;
             if (track != nullptr) track->sound = track->sound || sound;
-        } else if (box->type == "mvhd" && bodyBytes >= 20) {
+        } else if (box.type == "mvhd" && bodyBytes >= 20) {
             const bool wide = data[0] == 1;
             if (!wide || bodyBytes >= 32) {
                 const quint32 timescale = qFromBigEndian<quint32>(data + (wide ? 20 : 12));
                 const quint64 duration = wide ? qFromBigEndian<quint64>(data + 24) : qFromBigEndian<quint32>(data + 16);
                 if (timescale > 0) found.seconds = static_cast<double>(duration) / timescale;
             }
-        } else if (box->type == "mdhd" && track != nullptr && bodyBytes >= 16) {
+        } else if (box.type == "mdhd" && track != nullptr && bodyBytes >= 16) {
             const bool wide = data[0] == 1;
             if (!wide || bodyBytes >= 24) track->timescale = qFromBigEndian<quint32>(data + (wide ? 20 : 12));
-        } else if (box->type == "stts" && track != nullptr && bodyBytes >= 8) {
+        } else if (box.type == "stts" && track != nullptr && bodyBytes >= 8) {
             const quint32 entries = qFromBigEndian<quint32>(data + 4);
             for (qint64 i = 0; i < entries && 8 + (i + 1) * 8 <= bodyBytes; ++i) {
                 const quint32 count = qFromBigEndian<quint32>(data + 8 + i * 8);
@@ -104,43 +83,35 @@ void searchMoov(const QByteArray& bytes, qint64 from, qint64 to, MoovFindings& f
                 }
             }
         }
-        from += box->totalBytes;
-    }
+    });
 }
 
-AudioCheck noAudio(const QString& problem) { return {false, 0, problem, 0}; }
+AudioCheck noAudio(const QString& problem) { return {false, 0, problem}; }
 
 }  // namespace
 
 AudioCheck readMp4Audio(const QString& file) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return noAudio(QStringLiteral("the file cannot be read"));
-    const qint64 size = in.size();
-    qint64 offset = 0;
+    const Mp4Bytes bytes = Mp4Bytes::ofFile(file);
+    if (bytes.failed()) return noAudio(QStringLiteral("the file cannot be read"));
     bool media = false;
-    QByteArray moov;
-    while (offset < size) {
-        if (!in.seek(offset)) return noAudio(QStringLiteral("the file cannot be read"));
-        const QByteArray head = in.read(16);
-        const auto box = boxAt(head, 0, size - offset);
-        if (!box) return noAudio(QStringLiteral("the file is cut off or not an MP4 file"));
-        if (box->type == "mdat" && box->totalBytes > box->headerBytes) media = true;
-        if (box->type == "moov") {
-            if (box->totalBytes > kMaxMoovBytes) return noAudio(QStringLiteral("the file's index is too large"));
-            in.seek(offset);
-            moov = in.read(box->totalBytes);
-            if (moov.size() != box->totalBytes) return noAudio(QStringLiteral("the file cannot be read"));
-        }
-        offset += box->totalBytes;
-    }
+    std::optional<Mp4Box> moovBox;
+    const bool whole = walkMp4Boxes(bytes, 0, bytes.size(), 0, [&](const Mp4Box& box) {
+        if (box.type == "mdat" && box.bodyBytes() > 0) media = true;
+        if (box.type == "moov") moovBox = box;
+    });
+    if (bytes.failed()) return noAudio(QStringLiteral("the file cannot be read"));
+    if (!whole) return noAudio(QStringLiteral("the file is cut off or not an MP4 file"));
     MoovFindings found;
-    if (!moov.isEmpty()) {
-        const auto box = boxAt(moov, 0, moov.size());
-        searchMoov(moov, box->headerBytes, moov.size(), found, nullptr);
+    if (moovBox) {
+        if (moovBox->totalBytes > kMaxMoovBytes) return noAudio(QStringLiteral("the file's index is too large"));
+        // Read at once: its sample tables are read whole anyway.
+        const Mp4Bytes moov = Mp4Bytes::ofMemory(bytes.read(moovBox->offset, moovBox->totalBytes));
+        if (moov.size() != moovBox->totalBytes) return noAudio(QStringLiteral("the file cannot be read"));
+        searchMoov(moov, {moovBox->type, 0, moovBox->headerBytes, moovBox->totalBytes, 0}, found, nullptr);
     }
     if (!media || !found.sound || !found.seconds || *found.seconds <= 0)
         return noAudio(QStringLiteral("the file holds no audio"));
-    return {true, found.heldSeconds.value_or(*found.seconds), {}, *found.seconds};
+    return {true, found.heldSeconds.value_or(*found.seconds), {}};
 }
 
 namespace {
@@ -184,7 +155,7 @@ AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std
         return noAudio(QStringLiteral("ffprobe cannot read the file: %1").arg(QString::fromUtf8(lastError)));
     if (!audio || !seconds || *seconds <= 0) return noAudio(QStringLiteral("the file holds no audio"));
     // The header's length counts only as far as the file holds samples.
-    return {true, std::min(*seconds, boxes.seconds), {}, *seconds};
+    return {true, std::min(*seconds, boxes.seconds), {}};
 }
 
 }  // namespace

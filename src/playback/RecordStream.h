@@ -15,6 +15,10 @@
 
 namespace soramado {
 
+// How far past its slot + 10 % a stream whose playlist never ends is recorded before it is
+// stopped.
+inline constexpr std::chrono::milliseconds kEndlessMargin = std::chrono::seconds(60);
+
 // One recording to make: what to record, where, and how to tell a good result.
 struct RecordingRequest {
     enum class Existing {
@@ -41,7 +45,7 @@ struct RecordingRequest {
     // How long ffmpeg waits on a silent stream before it gives up.
     std::chrono::milliseconds ioTimeout = kStreamIoTimeout;
     // A stream whose playlist never ends is stopped, and fails, at the slot + 10 % + this...
-    std::chrono::milliseconds endlessMargin = std::chrono::seconds(60);
+    std::chrono::milliseconds endlessMargin = kEndlessMargin;
     // ... or after this when the slot is not known. No recording runs longer than this or
     // twice its stream's length, whichever is longer.
     std::chrono::milliseconds longestRecording = std::chrono::hours(6);

@@ -12,6 +12,7 @@ RecordingRequest requestWith(const RecordingTools& tools, const QString& streamU
     request.ffmpegPath = tools.ffmpegPath;
     request.ffprobePath = tools.ffprobePath;
     request.ioTimeout = tools.ioTimeout;
+    request.endlessMargin = tools.endlessMargin;
     request.streamUrl = streamUrl;
     return request;
 }
@@ -19,9 +20,10 @@ RecordingRequest requestWith(const RecordingTools& tools, const QString& streamU
 }  // namespace
 
 RecordingRequest titleRecording(const RecordingTools& tools, const QString& streamUrl, const QString& title,
-                                const QString& folder) {
+                                const QString& folder, std::optional<double> slotSeconds) {
     RecordingRequest request = requestWith(tools, streamUrl);
     request.directory = folder;
+    if (slotSeconds && *slotSeconds > 0) request.slotSeconds = slotSeconds;
     request.fileName = recordingFileName(title);
     request.tags = {{QStringLiteral("title"), title}};
     return request;

@@ -15,12 +15,15 @@ struct RecordingTools {
     QString ffmpegPath;
     QString ffprobePath;  // empty: the finished file is checked without it
     std::chrono::milliseconds ioTimeout = kStreamIoTimeout;
+    // How far past its slot + 10 % a stream that never ends is recorded (tests shorten it).
+    std::chrono::milliseconds endlessMargin = kEndlessMargin;
 };
 
 // An episode chosen in the window: recorded into `folder` under its title made safe
-// (recordingFileName) and tagged with it; a file of the same name is replaced.
+// (recordingFileName) and tagged with it; a file of the same name is replaced. Its slot, when
+// known, bounds a stream that never ends, as for a catalogue episode.
 RecordingRequest titleRecording(const RecordingTools& tools, const QString& streamUrl, const QString& title,
-                                const QString& folder);
+                                const QString& folder, std::optional<double> slotSeconds);
 
 // An episode of the catalogue: filed under `into` as episodeTarget says, tagged as episodeTags
 // says, its broadcast slot bounding a stream that never ends.

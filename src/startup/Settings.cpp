@@ -3,11 +3,15 @@
 #include "common/AppError.h"
 #include "common/LineFile.h"
 #include "common/PrivateFiles.h"
+#include "common/SmallFile.h"
+#include "startup/ApiAddress.h"
 #include "startup/XdgPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 namespace soramado {
 
@@ -36,6 +40,19 @@ QString keyList() {
 [[noreturn]] void refuse(const QString& message) { throw AppError(ErrorKind::SettingsError, message); }
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
+
+// A line break would end the value's line in the file and start another setting there.
+bool isControl(QChar c) { return c.category() == QChar::Other_Control || c == u'\u2028' || c == u'\u2029'; }
+
+QString withControlsShown(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (isControl(c))
+            shown += QStringLiteral("<0x%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0'));
+        else shown += c;
+    }
+    return shown;
+}
 
 // A path as the user wrote it: "~/" stands for the home folder; anything else must be absolute.
 std::optional<QString> absolutePath(const QString& text, const QString& home) {
@@ -77,6 +94,15 @@ std::optional<FileLine> readLine(const QString& path, const QString& raw, int nu
         }
     }
     return FileLine{*key, value, number};
+}
+
+// The key a line sets, read as leniently as a line can be: nothing for a line that is not
+// KEY = VALUE with a known key.
+std::optional<SettingKey> keyOfLine(const QString& raw) {
+    const QString line = raw.trimmed();
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0 || line.startsWith(u'#') || line.startsWith(u';') || line.startsWith(u'[')) return std::nullopt;
+    return settingKeyNamed(line.left(equals).trimmed().toStdString());
 }
 
 // Every setting of the file, checked; a key given twice is refused.
@@ -139,14 +165,16 @@ QString settingsFilePath(const Environment& environment) {
 }
 
 CheckedValue checkSettingValue(SettingKey key, const QString& text, const QString& home) {
+    if (std::any_of(text.begin(), text.end(), isControl))
+        return {std::nullopt, QStringLiteral("%1 holds a line break or another control character; a value is one line")
+                                  .arg(quoted(withControlsShown(text)))};
     switch (key) {
     case SettingKey::ApiBaseUrl: {
-        QString base = text;
-        while (base.endsWith(u'/')) base.chop(1);
-        const QUrl url(base, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || base.contains(u' '))
-            return {std::nullopt, QStringLiteral("%1 is not an https://HOST[:PORT] address").arg(quoted(text))};
-        return {base, {}};
+        const ApiAddress checked = checkApiAddress(text);
+        if (!checked.address)
+            return {std::nullopt,
+                    QStringLiteral("%1 is not an https://HOST[:PORT] address: %2").arg(quoted(text), checked.problem)};
+        return {*checked.address, {}};
     }
     case SettingKey::Jobs: {
         bool ok = false;
@@ -171,9 +199,12 @@ Settings loadSettings(const SettingsSources& sources) {
     const QString home = xdg::homeDir(sources.environment);
     Settings settings;
     settings.filePath = sources.filePath;
-    QString builtIn = QString::fromStdString(sources.builtInApiBaseUrl);
-    while (builtIn.endsWith(u'/')) builtIn.chop(1);
-    settings.values[SettingKey::ApiBaseUrl] = {builtIn, SettingSource::Default, 0};
+    const ApiAddress builtIn = checkApiAddress(QString::fromStdString(sources.builtInApiBaseUrl));
+    if (!builtIn.address)
+        refuse(QStringLiteral("the built-in api-base-url \"%1\" (cmake -DSORAMADO_API_BASE_URL) is not an "
+                              "https://HOST[:PORT] address: %2")
+                   .arg(QString::fromStdString(sources.builtInApiBaseUrl), builtIn.problem));
+    settings.values[SettingKey::ApiBaseUrl] = {*builtIn.address, SettingSource::Default, 0};
     settings.values[SettingKey::CaFile] = {QString(), SettingSource::Default, 0};
     settings.values[SettingKey::MusicFolder] = {xdg::musicDir(sources.environment) + QStringLiteral("/soramado"),
                                                 SettingSource::Default, 0};
@@ -203,24 +234,41 @@ Settings loadSettings(const SettingsSources& sources) {
     return settings;
 }
 
-void writeSetting(const QString& filePath, const QString& key, const QString& value, const QString& home) {
+QString writeSetting(const QString& filePath, const QString& key, const QString& value, const QString& home) {
     const auto known = settingKeyNamed(key.toStdString());
     if (!known) refuse(QStringLiteral("unknown key \"%1\"; the keys are %2").arg(key, keyList()));
     if (!value.isEmpty()) {
         const CheckedValue checked = checkSettingValue(*known, value, home);
         if (!checked.value) refuse(QStringLiteral("%1: %2").arg(key, checked.problem));
     }
+    // Only a file that reads as lines can be changed without losing any of them.
     LineFile file = readSettingsFile(filePath);
-    const std::map<SettingKey, FileLine> lines = readFileLines(filePath, file, home);
+    // The key's lines are found whatever the others hold, so that a file refused for one line
+    // is mended by setting that key again; a key given twice keeps the first place.
+    std::vector<qsizetype> own;
+    for (qsizetype i = 0; i < file.lines.size(); ++i)
+        if (keyOfLine(file.lines.at(i)) == known) own.push_back(i);
     const QString line = key + QStringLiteral(" = ") + quotedIfNeeded(value);
-    if (const auto found = lines.find(*known); found != lines.end()) file.lines[found->second.line - 1] = line;
-    else file.lines.append(line);
+    if (own.empty()) file.lines.append(line);
+    else file.lines[own.front()] = line;
+    for (std::size_t k = own.size(); k > 1; --k) file.lines.removeAt(own[k - 1]);
+    const QByteArray bytes = file.toBytes();
+    if (bytes.size() > kMaxSmallFileBytes)
+        refuse(QStringLiteral("%1: the settings file would be larger than 1 MiB, which soramado does not read; it was "
+                              "left as it is")
+                   .arg(key));
     try {
         makePrivateFolder(QFileInfo(filePath).absolutePath());
-        replaceFile(filePath, file.toBytes());
+        replaceFile(filePath, bytes);
     } catch (const AppError& error) {
         refuse(error.message());
     }
+    try {
+        readFileLines(filePath, file, home);
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return {};
 }
 
 QString describeSource(const Settings& settings, SettingKey key) {

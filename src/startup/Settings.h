@@ -66,19 +66,24 @@ struct SettingsSources {
 Settings loadSettings(const SettingsSources& sources);
 
 // The value `text` would stand for, or the reason it is refused ("is not a number from 1 to
-// 16"). `home` expands a leading "~/".
+// 16"). `home` expands a leading "~/". A value is one line: a line break or another control
+// character is refused for every key. api-base-url is exactly https://HOST[:PORT]
+// (checkApiAddress).
 struct CheckedValue {
     std::optional<QString> value;
     QString problem;
 };
 CheckedValue checkSettingValue(SettingKey key, const QString& text, const QString& home);
 
-// Writes `key = value` into the settings file at `filePath`: the key's line is replaced, or one
-// is added; comments, other lines and line ends stay. The file is replaced in one step (a new
-// file synced and renamed over it), its folder made (0700) when missing. Throws AppError
-// "ESettingsError" for an unknown key, a bad value or a file that does not read as settings,
-// and leaves the file as it was.
-void writeSetting(const QString& filePath, const QString& key, const QString& value, const QString& home);
+// Writes `key = value` into the settings file at `filePath`: the key's line is replaced (the
+// later lines of a key given twice go), or one is added; comments, other lines and line ends
+// stay, even lines that keep the file from loading, so that setting a key again mends its
+// line. The file is replaced in one step (a new file synced and renamed over it), its folder
+// made (0700) when missing. Throws AppError "ESettingsError" for an unknown key, a bad value
+// (a line break or another control character included), a file that cannot be read as lines
+// of UTF-8 text, or one that would grow past what readSmallFile reads, and leaves the file as
+// it was. Returns what still keeps the written file from loading, empty when nothing does.
+QString writeSetting(const QString& filePath, const QString& key, const QString& value, const QString& home);
 
 // "option --jobs", "environment SORAMADO_JOBS", "file /home/u/.config/soramado/soramado.conf
 // line 3", "default".

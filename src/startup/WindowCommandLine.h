@@ -15,6 +15,10 @@ struct CommandLineAnswer {
     std::string err;  // for standard error
 };
 
+// The exit code when the answer could not be written to standard output (a full disk): the
+// command line's code for the same fault.
+inline constexpr int kOutputFailureExitCode = 6;
+
 // `arguments` without the program name.
 CommandLineAnswer answerCommandLine(const std::vector<std::string>& arguments);
 

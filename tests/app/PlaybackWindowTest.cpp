@@ -45,6 +45,7 @@ private:
 class RecordingEnds : public RecordingNotifier {
 public:
     void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
+    void episodesMissed(const QStringList&) override {}
     std::vector<RecordingEnd> ends;
 };
 
@@ -432,6 +433,30 @@ TEST_F(PlaybackWindow, FailedRecordingIsReportedAndTheEarlierFileKept) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "an earlier recording");
     EXPECT_EQ(QDir(work.path()).entryList({"*.m4a"}), QStringList{"T.m4a"});
+}
+
+// A playlist that never ends is stopped at the slot the countdown shows + 10 % + the margin
+// (8.8 s + 1 s here), as the command line's recordings are, not after hours, and the window
+// says why; nothing of it is kept.
+TEST_F(PlaybackWindow, ARecordingOfAPlaylistThatNeverEndsStopsAfterTheEpisodesSlot) {
+    LoopbackHls stream(8, 2);
+    stream.endlessPlaylist();
+    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    endlessMargin = std::chrono::seconds(1);
+    showWithEpisodes({{"T", "T", stream.playlistUrl(), 8}}, 8);
+    WorkingDirectory cwd(work.path());
+    control<QRadioButton>("RadioButton3")->click();
+    doubleClickRow(control<QListWidget>("ListBox1"), 0);
+    waitUntilRecordingEnds();
+
+    ASSERT_EQ(messages.messages.size(), 1);
+    static const QRegularExpression stopped(
+        QStringLiteral("^Recording \"T\" failed: the stream's playlist never ends; stopped after (\\d+) s$"));
+    const QRegularExpressionMatch match = stopped.match(messages.messages.first());
+    ASSERT_TRUE(match.hasMatch()) << messages.messages.first().toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 9);
+    EXPECT_LE(match.captured(1).toInt(), 20);
+    EXPECT_TRUE(QDir(work.path()).entryList({"*.m4a"}).isEmpty());
 }
 
 // A recording ffmpeg ran but that was not kept is announced as failed, with the file it was

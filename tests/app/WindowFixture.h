@@ -38,6 +38,7 @@ protected:
     // Where the window's messages go, when not to `messages`.
     MessageSink* messageSink = nullptr;
     std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
+    std::chrono::milliseconds endlessMargin = kEndlessMargin;
     std::unique_ptr<TForm1> window;
 
     void writeWorkFile(const QString& name, const QByteArray& bytes) {
@@ -70,6 +71,7 @@ protected:
         env.requestQuit = [this] { ++quitRequests; };
         env.notifier = notifier;
         env.streamIoTimeout = streamIoTimeout;
+        env.endlessMargin = endlessMargin;
         return env;
     }
 

@@ -58,6 +58,19 @@ expect_args 2 "" "soramado: unknown argument \"-platform\"; $usage" -- -platform
 expect_args 2 "" "soramado: --help and --version go alone; $usage" -- --help --version
 expect_args 2 "" "soramado: unknown argument \"x\"; $usage" -- --version x
 
+# Help that never reaches its file (a full disk) is a failure, as in the GNU tools.
+for argument in --help --version; do
+  err=$(timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" "$argument" 2>&1 >/dev/full)
+  status=$?
+  if [[ $status -ne 6 || $err != "soramado: cannot write to standard output: No space left on device" ]]; then
+    echo "FAIL $argument to a full disk: exit $status (wanted 6), stderr: $err"
+    failures=$((failures + 1))
+  else
+    echo "ok   $argument to a full disk"
+  fi
+  checks=$((checks + 1))
+done
+
 expect "no display" 1 "xvfb-run" -- \
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary"
 expect "no VLC" 0 "message: このプログラムはVLCPlayer 64bit版がインストールされていることが動作のために必要です。インストール後に起動してください" -- \

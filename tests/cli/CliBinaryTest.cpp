@@ -2,6 +2,7 @@
 // Ctrl+C and SIGTERM while ffmpeg records, the traffic log only with --trace.
 #include "CliFixture.h"
 #include "LoopbackHls.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,8 +11,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -164,6 +169,172 @@ TEST_F(CliBinaryTest, ASubscriptionsFileThatIsNoFileIsRefusedAtOnce) {
                       "soramado-cli: " + subscriptionsPath().toStdString() + " is " + c.what +
                           ", not a file; it was not read\n");
         }
+    }
+}
+
+// A value with a line break would have written a second key; a file that does not load can
+// still be mended with config set, and the value in force is shown again.
+TEST_F(CliBinaryTest, ConfigSetTakesOneLineAndMendsAFileThatDoesNotLoad) {
+    const QString cli = QStringLiteral(SORAMADO_CLI_PATH);
+    const QString file = home_->filePath(".config/soramado/soramado.conf");
+    ASSERT_EQ(runBare({cli, "config", "set", "jobs", "2"}).code, 0);
+    const Run injected = runBare({cli, "config", "set", "ffmpeg-folder", "/usr/bin\njobs = 9"});
+    EXPECT_EQ(injected.code, 2);
+    EXPECT_EQ(injected.err,
+              "soramado-cli: ffmpeg-folder: \"/usr/bin<0x0A>jobs = 9\" holds a line break or another "
+              "control character; a value is one line\n");
+    const Run path = runBare({cli, "config", "set", "api-base-url", "https://api.example.jp/elsewhere?x"});
+    EXPECT_EQ(path.code, 2);
+    EXPECT_EQ(path.err,
+              "soramado-cli: api-base-url: \"https://api.example.jp/elsewhere?x\" is not an "
+              "https://HOST[:PORT] address: it has a path (/elsewhere?x)\n");
+    EXPECT_EQ(fileBytes(file), "jobs = 2\n");
+
+    // What an older version wrote for the line break: every command refuses the file.
+    writeBytes(file, "jobs = 2\nffmpeg-folder = /usr/bin\njobs = 9\n");
+    EXPECT_EQ(runBare({cli, "subscriptions"}).code, 2);
+    const Run mended = runBare({cli, "config", "set", "jobs", "3"});
+    EXPECT_EQ(mended.code, 0) << mended.err;
+    EXPECT_EQ(mended.out, "jobs = 3 written to " + file.toStdString() + "\n");
+    EXPECT_EQ(mended.err, "");
+    EXPECT_EQ(fileBytes(file), "jobs = 3\nffmpeg-folder = /usr/bin\n");
+    const Run config = runBare({cli, "config"});
+    EXPECT_EQ(config.code, 0);
+    EXPECT_THAT(config.out, HasSubstr("jobs\t3\tfile " + file.toStdString() + " line 1\n"));
+
+    // A line wrong for another key stays, and is named.
+    writeBytes(file, "jobs = 2\nmusic-folder = Music\n");
+    const Run partly = runBare({cli, "config", "set", "jobs", "4"});
+    EXPECT_EQ(partly.code, 0);
+    EXPECT_EQ(partly.err, "soramado-cli: the settings still cannot be used: " + file.toStdString() +
+                              " line 2: music-folder: \"Music\" is not an absolute path (or one under ~/)\n");
+    EXPECT_EQ(fileBytes(file), "jobs = 4\nmusic-folder = Music\n");
+}
+
+// Output that never reached its file (a full disk) is a failure with a message, as in the GNU
+// tools, whatever the command and however little it wrote.
+TEST_F(CliBinaryTest, OutputThatCannotBeWrittenIsAFailure) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {}}});
+    ASSERT_EQ(cli({"subscribe", "英会話"}).code, 0);
+    const QStringList commands[] = {
+        {"history", "--json"}, {"subscriptions"}, {"subscriptions", "--json"}, {"config"},
+        {"search", "英会話"},  {"--help"},        {"watch", "--help"},         {"--version"}};
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        start(process, args);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 6);
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+                  "soramado-cli: cannot write to standard output: No space left on device\n");
+    }
+    // A command that failed for its own reason keeps its code and its message.
+    QProcess missing;
+    missing.setStandardOutputFile(QStringLiteral("/dev/full"));
+    start(missing, {"unsubscribe", "never"});
+    ASSERT_TRUE(missing.waitForFinished(30000));
+    EXPECT_EQ(missing.exitCode(), 1);
+    EXPECT_EQ(missing.readAllStandardError().toStdString(), "soramado-cli: not subscribed: never\n");
+}
+
+// A reader that went away: as for the GNU tools, SIGPIPE ends the program where its action is
+// the default (`soramado-cli subscriptions | head -0` in a shell), and where whoever started
+// it ignores SIGPIPE the failed write is reported as any other.
+TEST_F(CliBinaryTest, AClosedPipeEndsItAsItEndsTheGnuTools) {
+    ASSERT_EQ(cli({"subscribe", "英会話"}).code, 0);
+    const QTemporaryDir logs;
+    const QByteArray err = QFile::encodeName(logs.filePath("err"));
+    const QByteArray cliPath = SORAMADO_CLI_PATH;
+    const QByteArray variables[] = {"HOME=" + QFile::encodeName(home_->path()),
+                                    "XDG_CONFIG_HOME=" + QFile::encodeName(home_->filePath("config")),
+                                    "XDG_DATA_HOME=" + QFile::encodeName(home_->filePath("data"))};
+    char* environment[] = {const_cast<char*>(variables[0].constData()), const_cast<char*>(variables[1].constData()),
+                           const_cast<char*>(variables[2].constData()), nullptr};
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ends[1]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // Whatever this test process blocks or ignores, the child starts from the defaults.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const char* shell[] = {"/bin/sh",       "-c",   "trap '' PIPE; exec \"$0\" \"$@\"", cliPath.constData(),
+                               "subscriptions", nullptr};
+        const char* direct[] = {cliPath.constData(), "subscriptions", nullptr};
+        const char* const* argv = ignored ? shell : direct;
+        pid_t child = -1;
+        const int spawned =
+            posix_spawn(&child, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environment);
+        ::close(ends[1]);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(spawned, 0);
+        int status = 0;
+        ASSERT_TRUE(test::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30s));
+        if (ignored) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 6);
+            EXPECT_EQ(fileBytes(logs.filePath("err")), "soramado-cli: cannot write to standard output: Broken pipe\n");
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+            EXPECT_EQ(fileBytes(logs.filePath("err")), "");
+        }
+    }
+}
+
+// The bash completion as bash runs it: it asks this soramado-cli, found on PATH, and offers
+// what the command table holds, the keywords followed quoted for the shell.
+TEST_F(CliBinaryTest, BashCompletesFromTheBinarysTable) {
+    ASSERT_EQ(cli({"subscribe", "Jazz|ジャズ"}).code, 0);
+    ASSERT_TRUE(QDir().mkpath(home_->filePath("Radio")));
+    QTemporaryDir bin;
+    ASSERT_TRUE(QFile::link(QStringLiteral(SORAMADO_CLI_PATH), bin.filePath("soramado-cli")));
+    const struct {
+        QStringList words;
+        std::string offered;
+    } cases[] = {
+        {{"soramado-cli", "wat"}, "watch\n"},
+        {{"soramado-cli", "history", "--f"}, "--failed\n--ffmpeg-folder\n"},
+        {{"soramado-cli", "--trace", "search", "--j"}, "--json\n"},
+        {{"soramado-cli", "unsubscribe", ""}, "Jazz\\|ジャズ\n"},
+        {{"soramado-cli", "config", "set", "mus"}, "music-folder\n"},
+        {{"soramado-cli", "watch", "--into", home_->filePath("Ra")}, home_->filePath("Radio").toStdString() + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        QProcess bash;
+        QProcessEnvironment env;
+        env.insert("PATH", bin.path() + ":/usr/bin:/bin");
+        env.insert("HOME", home_->path());
+        env.insert("XDG_CONFIG_HOME", home_->filePath("config"));
+        env.insert("XDG_DATA_HOME", home_->filePath("data"));
+        env.insert("LC_ALL", "C.UTF-8");
+        bash.setProcessEnvironment(env);
+        bash.start(QStringLiteral("/bin/bash"),
+                   QStringList{"-c",
+                               "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _soramado_cli; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                               QStringLiteral(SORAMADO_BASH_COMPLETION)} +
+                       c.words);
+        ASSERT_TRUE(bash.waitForFinished(30000));
+        EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+        EXPECT_EQ(bash.readAllStandardOutput().toStdString(), c.offered);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "CliFixture.h"
 #include "FakeNotificationService.h"
 #include "HolderProcess.h"
+#include "LibraryTesting.h"
 #include "LoopbackHls.h"
 #include "PrivateBus.h"
 #include "library/WatchLock.h"
@@ -114,6 +115,24 @@ protected:
         const QJsonObject entry = entryFor(historyJson(), title);
         EXPECT_EQ(entry["state"].toString(), "pending");
         EXPECT_EQ(entry["attempts"].toInt(), 0);
+    }
+
+    // A watch run that finds the recording of kEikaiwa10, the only file, and records nothing.
+    void expectAWatchFindsTheRecording() const {
+        const CliResult next = cli({"watch"});
+        EXPECT_EQ(next.code, 0) << next.err;
+        EXPECT_EQ(next.out, "nothing new to record\n");
+        EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
+        const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
+        EXPECT_EQ(entry["state"].toString(), "recorded");
+        EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+    }
+
+    // The library lost, as when it is moved aside: the next run starts a new one.
+    void moveLibraryAside() const {
+        ASSERT_TRUE(QFile::rename(libraryPath(), libraryPath() + ".damaged"));
+        QFile::remove(libraryPath() + "-wal");
+        QFile::remove(libraryPath() + "-shm");
     }
 
     int seriesRequests() const {
@@ -283,7 +302,7 @@ TEST_F(WatchTest, MissedEpisodesAreAnnouncedToTheDesktop) {
     ASSERT_EQ(cli({"watch"}).code, 4);
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {}}});
 
-    cli::CliSettings onTheBus = settings();
+    CliSetup onTheBus = settings();
     onTheBus.sessionBus = bus.address();
     auto run = std::async(std::launch::async, [&] { return cliWith(onTheBus, {"watch"}); });
     // The service answers on this thread.
@@ -395,9 +414,7 @@ TEST_F(WatchTest, AStopWhileTheFileIsCheckedLeavesTheEpisodeDueWithoutATry) {
 TEST_F(WatchTest, ALibraryMovedAsideIsFilledFromTheFilesAndNothingIsRecordedTwice) {
     catalogue->setSeries(baseSeries());
     ASSERT_EQ(cli({"watch"}).code, 0);
-    ASSERT_TRUE(QFile::rename(libraryPath(), libraryPath() + ".damaged"));
-    QFile::remove(libraryPath() + "-wal");
-    QFile::remove(libraryPath() + "-shm");
+    moveLibraryAside();
 
     const CliResult again = cli({"watch"});
     EXPECT_EQ(again.code, 0) << again.err;
@@ -406,6 +423,85 @@ TEST_F(WatchTest, ALibraryMovedAsideIsFilledFromTheFilesAndNothingIsRecordedTwic
     const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
     EXPECT_EQ(entry["state"].toString(), "recorded");
     EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+}
+
+TEST_F(WatchTest, ADryRunKeepsTheTagsItReadAndChangesNoEpisode) {
+    catalogue->setSeries(baseSeries());
+    ASSERT_EQ(cli({"watch"}).code, 0);
+    moveLibraryAside();
+
+    const CliResult dry = cli({"watch", "--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "");
+    EXPECT_TRUE(historyJson().isEmpty());
+    {
+        RawDatabase library(libraryPath());
+        EXPECT_EQ(library.value("SELECT count(*) FROM file_tags WHERE episode_id != ''"), "3");
+        EXPECT_EQ(library.value("SELECT count(*) FROM episodes"), "0");
+    }
+
+    // The run after it finds the episodes by what the dry run kept, and notes them.
+    const CliResult real = cli({"watch"});
+    EXPECT_EQ(real.code, 0) << real.err;
+    EXPECT_EQ(real.out, "nothing new to record\n");
+    const QJsonArray history = historyJson();
+    EXPECT_EQ(history.size(), 3);
+    const QJsonObject entry = entryFor(history, kEikaiwa10);
+    EXPECT_EQ(entry["state"].toString(), "recorded");
+    EXPECT_EQ(entry["file"].toString(), musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a");
+    EXPECT_EQ(entry["series_title"].toString(), "ラジオ英会話");
+    EXPECT_EQ(filesInMusic().size(), 3u);
+}
+
+// A read that failed is no "untagged": the episode whose recording it may be waits for it.
+TEST_F(WatchTest, ATagThatCouldNotBeReadIsReadAgainAndItsEpisodeWaitsForIt) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    ASSERT_EQ(cli({"watch"}).code, 0);
+    const QString file = musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a";
+    const std::string name = file.toStdString();
+    // Its tags rewritten in a form only ffprobe reads, as a tagging tool may leave them.
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", file, "-c", "copy", "-movflags",
+                                           "use_metadata_tags", file + ".keys.m4a"});
+    ASSERT_TRUE(remux.waitForFinished(60000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::remove(file) && QFile::rename(file + ".keys.m4a", file));
+    moveLibraryAside();
+
+    // An ffprobe killed on the way, as by the OOM killer.
+    QTemporaryDir tools;
+    const QString killed = tools.filePath("ffprobe");
+    writeBytes(killed, "#!/bin/sh\nkill -KILL $$\n");
+    QFile::setPermissions(killed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto s = settings();
+    s.ffprobePath = killed;
+    const std::string notRead =
+        "could not read the tags of " + name + " (ffprobe was ended by signal 9); they are read again next run";
+    const CliResult watch = cliWith(s, {"watch"});
+    EXPECT_EQ(watch.code, 4);
+    EXPECT_THAT(watch.err, HasSubstr(notRead));
+    EXPECT_THAT(watch.err, HasSubstr("not recorded in this run: ラジオ英会話 / " + kEikaiwa10 + ", as " + name +
+                                     " may be its recording\n"));
+    const CliResult record =
+        cliWith(s, {"record", "[radio]vod;" + kEikaiwa10 + ";r1;2026-12-14T06:00:00+09:00_2026-12-14T06:00:06+09:00"});
+    EXPECT_EQ(record.code, 4);
+    EXPECT_THAT(record.err, HasSubstr(notRead));
+    EXPECT_THAT(record.err, HasSubstr("may be its recording; --again records it all the same\n"));
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
+
+    expectAWatchFindsTheRecording();
+}
+
+TEST_F(WatchTest, AFileNoToolCanReadIsNamedAndKeepsNoEpisodeFromRecording) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    const QString broken = musicDir() + "/ラジオ英会話/broken.m4a";
+    ASSERT_TRUE(QDir().mkpath(musicDir() + "/ラジオ英会話"));
+    writeBytes(broken, "not a recording\n");
+    const CliResult run = cli({"watch"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("passed over " + broken.toStdString() +
+                                   ": it is no recording that can be read (ffprobe cannot read it: "));
+    EXPECT_EQ(filesInMusic(),
+              (std::set<std::string>{"ラジオ英会話/broken.m4a", "ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
 }
 
 TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) {
@@ -429,13 +525,7 @@ TEST_F(WatchTest, AKeptRecordingTheLibraryCannotTakeIsNamedAndNotRecordedAgain) 
     EXPECT_THAT(blocked.err, HasSubstr("the next run finds it by its episode_id tag"));
     ASSERT_TRUE(holder.release());
 
-    const CliResult next = cli({"watch"});
-    EXPECT_EQ(next.code, 0) << next.err;
-    EXPECT_EQ(next.out, "nothing new to record\n");
-    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
-    const QJsonObject entry = entryFor(historyJson(), kEikaiwa10);
-    EXPECT_EQ(entry["state"].toString(), "recorded");
-    EXPECT_EQ(entry["file"].toString().toStdString(), file);
+    expectAWatchFindsTheRecording();
 }
 
 TEST_F(WatchTest, SkipKeepsAnEpisodeFromWatchAndRetryBringsItBack) {

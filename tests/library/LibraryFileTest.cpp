@@ -4,6 +4,7 @@
 #include "HolderProcess.h"
 #include "LibraryTesting.h"
 #include "QtPrinters.h"
+#include "ReadOnlyFolder.h"
 #include "library/Library.h"
 
 #include <QDir>
@@ -258,6 +259,27 @@ const RefusalCase kRefusals[] = {
          RawDatabase(path).exec("PRAGMA user_version = 5");
      },
      " was written by a newer soramado (library version 5; this one knows up to 4); it was left as it is."},
+    // No soramado writes a version below 0: it is refused as one from another version, never
+    // run through the steps.
+    {"VersionBelowZero",
+     [](const QString& path) {
+         Library::open(path);
+         RawDatabase(path).exec("PRAGMA user_version = -1");
+     },
+     " was written by another soramado (library version -1; this one knows 1 to 4); it was left as it is."},
+    {"VersionFarBelowZero",
+     [](const QString& path) {
+         Library::open(path);
+         RawDatabase(path).exec("PRAGMA user_version = -2147483648");
+     },
+     " was written by another soramado (library version -2147483648; this one knows 1 to 4); it was left as it "
+     "is."},
+    {"VersionFarAhead",
+     [](const QString& path) {
+         Library::open(path);
+         RawDatabase(path).exec("PRAGMA user_version = 2147483647");
+     },
+     " was written by a newer soramado (library version 2147483647; this one knows up to 4); it was left as it is."},
     {"AnotherProgramsDatabase", [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
      " is an SQLite database of another program; it was left as it is."},
     {"AnotherProgramsApplicationId",
@@ -283,6 +305,39 @@ TEST_P(LibraryRefusal, SaysSoAndLeavesTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LibraryRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& tested) { return std::string(tested.param.name); });
+
+// SQLite keeps its journal beside the file: in a folder that cannot be written, a command that
+// writes is told which folder, and one that only reads still reads, writing nothing there.
+TEST_F(LibraryFileTest, AFolderThatCannotBeWrittenIsNamedAndReadersStillRead) {
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString file = folder + QStringLiteral("/library.sqlite3");
+    const QString older = folder + QStringLiteral("/older.sqlite3");
+    Library::open(file).noteSeen({QStringLiteral("4051_01"), QStringLiteral("Morning Talk"), {}, {}, {}, {}, {}});
+    writeVersionOneFile(older);
+    test::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.made()) GTEST_SKIP() << readOnly.why().toStdString();
+    const QByteArray before = fileBytes(file);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(names, (QStringList{"library.sqlite3", "older.sqlite3"}));
+
+    EXPECT_EQ(messageOf([&] { Library::open(file); }),
+              QStringLiteral("The library %1 cannot be used: its folder %2 cannot be written (%3).")
+                  .arg(file, folder, readOnly.writeError()));
+
+    LibraryOptions reading;
+    reading.readOnlyWhenUnwritable = true;
+    Library library = Library::open(file, reading);
+    ASSERT_EQ(library.entries().size(), 1u);
+    EXPECT_EQ(library.entries().front().info.seriesTitle, QStringLiteral("Morning Talk"));
+    EXPECT_THROW(library.markSkipped(QStringLiteral("4051_01"), QStringLiteral("no")), LibraryError);
+    // An older file would have to be brought forward first.
+    EXPECT_EQ(messageOf([&] { Library::open(older, reading); }),
+              QStringLiteral("The library %1 cannot be used: its folder %2 cannot be written (%3).")
+                  .arg(older, folder, readOnly.writeError()));
+
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), names);
+}
 
 TEST_F(LibraryFileTest, RefusesAFolderInPlaceOfTheFile) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("library.sqlite3")));

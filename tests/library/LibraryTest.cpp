@@ -236,8 +236,8 @@ TEST_F(LibraryTest, ARecordingFoundOnDiskFillsANewLibraryAndIsNotWanted) {
                         QStringLiteral("Spring"), QStringLiteral("2026-04-01"),   {}};
 
     library.noteFoundRecording(unknown, QStringLiteral("/music/Morning Talk/Spring (2026-04-01).m4a"), 4096);
-    library.noteFoundRecording(episode(QStringLiteral("failed")), QStringLiteral("/music/f.m4a"), 2048);
-    library.noteFoundRecording(episode(QStringLiteral("failed")), QStringLiteral("/music/f (2).m4a"), 1);
+    library.noteFoundRecordings({{episode(QStringLiteral("failed")), QStringLiteral("/music/f.m4a"), 2048},
+                                 {episode(QStringLiteral("failed")), QStringLiteral("/music/f (2).m4a"), 1}});
 
     const auto found = library.entry(QStringLiteral("new"));
     ASSERT_TRUE(found);
@@ -248,12 +248,15 @@ TEST_F(LibraryTest, ARecordingFoundOnDiskFillsANewLibraryAndIsNotWanted) {
     EXPECT_EQ(library.entry(QStringLiteral("failed"))->file, QStringLiteral("/music/f.m4a"));
     EXPECT_FALSE(library.wantsRecording(QStringLiteral("new")));
     EXPECT_FALSE(library.wantsRecording(QStringLiteral("failed")));
+    EXPECT_EQ(library.recordedIds(), (QSet<QString>{QStringLiteral("new"), QStringLiteral("failed")}));
 }
 
 TEST_F(LibraryTest, TheTagCacheAnswersOnlyForTheSameSizeAndTime) {
     Library library = open();
     library.cacheEpisodeId(QStringLiteral("/music/a.m4a"), 100, 1700000000123456789, QStringLiteral("id-a"));
-    library.cacheEpisodeId(QStringLiteral("/music/untagged.m4a"), 5, 7, QString());
+    library.cacheEpisodeIds({{QStringLiteral("/music/untagged.m4a"), 5, 7, QString()},
+                             {QStringLiteral("/music/moved.m4a"), 1, 2, QStringLiteral("id-old")},
+                             {QStringLiteral("/music/moved.m4a"), 3, 4, QStringLiteral("id-new")}});
 
     EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/a.m4a"), 100, 1700000000123456789),
               QStringLiteral("id-a"));
@@ -261,6 +264,8 @@ TEST_F(LibraryTest, TheTagCacheAnswersOnlyForTheSameSizeAndTime) {
     EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/a.m4a"), 100, 1700000000123456788), std::nullopt);
     EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/untagged.m4a"), 5, 7), QString());
     EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/b.m4a"), 100, 1700000000123456789), std::nullopt);
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/moved.m4a"), 1, 2), std::nullopt);
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/moved.m4a"), 3, 4), QStringLiteral("id-new"));
 }
 
 TEST_F(LibraryTest, AnInterruptedRecordingGoesBackToPendingWithoutATry) {

@@ -216,7 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
                         "api-base-url = http://api.example.jp\n",
                         {},
                         "<file> line 1: api-base-url: \"http://api.example.jp\" is not an https://HOST[:PORT] "
-                        "address"},
+                        "address: it does not start with https://"},
+        BadSettingsCase{"AddressWithAPath",
+                        "api-base-url = https://api.example.jp/%2e%2e/elsewhere\n",
+                        {},
+                        "<file> line 1: api-base-url: \"https://api.example.jp/%2e%2e/elsewhere\" is not an "
+                        "https://HOST[:PORT] address: it has a path (/%2e%2e/elsewhere)"},
+        BadSettingsCase{"ControlCharacterInAValue",
+                        "ffmpeg-folder = /usr/\x1b[2Jbin\n",
+                        {},
+                        "<file> line 1: ffmpeg-folder: \"/usr/<0x1B>[2Jbin\" holds a line break or another control "
+                        "character; a value is one line"},
+        BadSettingsCase{"LineBreakInAVariable",
+                        "jobs = 2\n",
+                        {{"SORAMADO_FFMPEG_FOLDER", "/usr/bin\njobs = 9"}},
+                        "environment variable SORAMADO_FFMPEG_FOLDER (ffmpeg-folder): \"/usr/bin<0x0A>jobs = 9\" holds "
+                        "a line break or another control character; a value is one line"},
+        BadSettingsCase{
+            "AddressWithAUserInAVariable",
+            nullptr,
+            {{"SORAMADO_API_BASE_URL", "https://me:secret@api.example.jp"}},
+            "environment variable SORAMADO_API_BASE_URL (api-base-url): \"https://me:secret@api.example.jp\" "
+            "is not an https://HOST[:PORT] address: it names a user"},
         BadSettingsCase{"RelativeFolder",
                         "; comment\nmusic-folder = Music\n",
                         {},
@@ -283,7 +304,21 @@ TEST_F(SettingsTest, SetRefusesWhatCouldNotBeReadBackAndLeavesTheFile) {
         {"colour", "blue",
          "unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, jobs, ffmpeg-folder"},
         {"jobs", "17", "jobs: \"17\" is not a number from 1 to 16"},
-        {"api-base-url", "ftp://x", "api-base-url: \"ftp://x\" is not an https://HOST[:PORT] address"},
+        {"api-base-url", "ftp://x",
+         "api-base-url: \"ftp://x\" is not an https://HOST[:PORT] address: it does not start with https://"},
+        {"api-base-url", "https://api.example.jp/v1?x#y",
+         "api-base-url: \"https://api.example.jp/v1?x#y\" is not an https://HOST[:PORT] address: it has a path "
+         "(/v1?x#y)"},
+        // A second key would have come in on the line the break starts.
+        {"ffmpeg-folder", "/usr/bin\njobs = 9",
+         "ffmpeg-folder: \"/usr/bin<0x0A>jobs = 9\" holds a line break or another control character; a value is "
+         "one line"},
+        {"music-folder", "/srv/radio\r",
+         "music-folder: \"/srv/radio<0x0D>\" holds a line break or another control "
+         "character; a value is one line"},
+        {"music-folder", "/srv/\u2028radio",
+         "music-folder: \"/srv/<0x2028>radio\" holds a line break or another "
+         "control character; a value is one line"},
     };
     for (const auto& r : refusals) {
         try {
@@ -295,6 +330,118 @@ TEST_F(SettingsTest, SetRefusesWhatCouldNotBeReadBackAndLeavesTheFile) {
     }
     EXPECT_EQ(fileBytes(file()), before);
     EXPECT_EQ(others(), QStringList());
+}
+
+// The address as `config set`, the environment and --api-base-url take it: exactly
+// https://HOST[:PORT], so that nothing in it changes where the requests go.
+TEST(ApiAddress, TakesHttpsHostAndPortAndNothingMore) {
+    const struct {
+        const char* text;
+        const char* address;  // nullptr: refused
+        const char* problem;
+    } cases[] = {
+        {"https://127.0.0.1:8443", "https://127.0.0.1:8443", ""},
+        {"https://api.example.jp//", "https://api.example.jp", ""},
+        {"HTTPS://Api.Example.JP:443", "https://Api.Example.JP:443", ""},
+        {"https://[::1]:8443/", "https://[::1]:8443", ""},
+        {"https://[2001:db8::7]", "https://[2001:db8::7]", ""},
+        {"https://radio-1.example", "https://radio-1.example", ""},
+        {"http://api.example.jp", nullptr, "it does not start with https://"},
+        {"api.example.jp", nullptr, "it does not start with https://"},
+        {"https://", nullptr, "it names no host"},
+        {"https://:8443", nullptr, "it names no host"},
+        {"https://api.example.jp/radio-api", nullptr, "it has a path (/radio-api)"},
+        {"https://api.example.jp\\evil.example", nullptr, "it has a path (\\evil.example)"},
+        {"https://api.example.jp?next=1", nullptr, "it has a query"},
+        {"https://api.example.jp#top", nullptr, "it has a fragment"},
+        {"https://user:password@api.example.jp", nullptr, "it names a user"},
+        {"https://evil.example@api.example.jp", nullptr, "it names a user"},
+        {"https://api%2eexample.jp", nullptr, "it holds percent-encoding"},
+        {"https://[fe80::1%25eth0]:8443", nullptr, "it holds percent-encoding"},
+        {"https://api.example.jp:0", nullptr, "its port \"0\" is not a number from 1 to 65535"},
+        {"https://api.example.jp:65536", nullptr, "its port \"65536\" is not a number from 1 to 65535"},
+        {"https://api.example.jp:", nullptr, "its port \"\" is not a number from 1 to 65535"},
+        {"https://api.example.jp:84:43", nullptr, "its port \"84:43\" is not a number from 1 to 65535"},
+        {"https://api example.jp", nullptr, "it holds a character no host name has"},
+        {"https://ラジオ.example", nullptr, "it holds a character no host name has"},
+        {"https://127.1", nullptr, "\"127.1\" is not a host name or an IP address"},
+        {"https://-api.example.jp", nullptr, "\"-api.example.jp\" is not a host name or an IP address"},
+        {"https://api..example.jp", nullptr, "\"api..example.jp\" is not a host name or an IP address"},
+        {"https://[::1", nullptr, "its IPv6 address has no closing ]"},
+        {"https://[127.0.0.1]", nullptr, "[127.0.0.1] is not an IPv6 address"},
+        {"https://[::1]x", nullptr, "\"x\" follows its IPv6 address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CheckedValue checked = checkSettingValue(SettingKey::ApiBaseUrl, QString::fromUtf8(c.text), {});
+        if (c.address != nullptr) {
+            EXPECT_EQ(checked.value, std::optional<QString>(QString::fromUtf8(c.address)));
+        } else {
+            EXPECT_FALSE(checked.value.has_value());
+            EXPECT_EQ(checked.problem, QStringLiteral("\"%1\" is not an https://HOST[:PORT] address: %2")
+                                           .arg(QString::fromUtf8(c.text), QString::fromUtf8(c.problem)));
+        }
+    }
+}
+
+TEST_F(SettingsTest, AnOptionIsCheckedAsTheFileIsAndSoIsTheBuiltInAddress) {
+    SettingsSources s = sources();
+    s.options[SettingKey::ApiBaseUrl] = QStringLiteral("https://api.example.jp/v1");
+    try {
+        loadSettings(s);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("option --api-base-url: \"https://api.example.jp/v1\" is not an "
+                                                  "https://HOST[:PORT] address: it has a path (/v1)"));
+    }
+    s = sources();
+    s.builtInApiBaseUrl = "https://api.example.jp/v1";
+    try {
+        loadSettings(s);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("the built-in api-base-url \"https://api.example.jp/v1\" (cmake "
+                                                  "-DSORAMADO_API_BASE_URL) is not an https://HOST[:PORT] address: it "
+                                                  "has a path (/v1)"));
+    }
+}
+
+// What an older version let a line break write: a second jobs line, and a file every command
+// then refused. Setting the key again mends it; a line that is wrong for another key stays
+// and is named.
+TEST_F(SettingsTest, SetMendsTheLinesOfItsKeyInAFileThatDoesNotLoad) {
+    writeBytes(file(), "jobs = 2\nffmpeg-folder = /usr/bin\njobs = 9\n# mine\napi-base-url = https://h.example/v1\n");
+    EXPECT_THROW(loadSettings(sources()), AppError);
+
+    EXPECT_EQ(writeSetting(file(), QStringLiteral("jobs"), QStringLiteral("3"), home),
+              file() + QStringLiteral(" line 4: api-base-url: \"https://h.example/v1\" is not an https://HOST[:PORT] "
+                                      "address: it has a path (/v1)"));
+    EXPECT_EQ(fileBytes(file()),
+              QByteArray("jobs = 3\nffmpeg-folder = /usr/bin\n# mine\napi-base-url = https://h.example/v1\n"));
+
+    EXPECT_EQ(writeSetting(file(), QStringLiteral("api-base-url"), QStringLiteral("https://h.example"), home),
+              QString());
+    EXPECT_EQ(fileBytes(file()),
+              QByteArray("jobs = 3\nffmpeg-folder = /usr/bin\n# mine\napi-base-url = https://h.example\n"));
+    EXPECT_EQ(loadSettings(sources()).jobs(), 3);
+}
+
+// The reader takes at most 1 MiB: a file written past it would stop every command.
+TEST_F(SettingsTest, SetRefusesToGrowTheFilePastWhatIsRead) {
+    const QByteArray before = "jobs = 2\n# " + QByteArray(1024 * 1024 - 40, 'x') + "\n";
+    writeBytes(file(), before);
+    try {
+        writeSetting(file(), QStringLiteral("music-folder"), QStringLiteral("/srv/a/rather/long/folder/name"), home);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("music-folder: the settings file would be larger than 1 MiB, which "
+                                                  "soramado does not read; it was left as it is"));
+    }
+    EXPECT_EQ(fileBytes(file()), before);
+    EXPECT_EQ(others(), QStringList());
+    // A value that keeps it within the limit is written.
+    EXPECT_EQ(writeSetting(file(), QStringLiteral("jobs"), QStringLiteral("3"), home), QString());
+    EXPECT_EQ(loadSettings(sources()).jobs(), 3);
 }
 
 }  // namespace

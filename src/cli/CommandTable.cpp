@@ -1,0 +1,323 @@
+// soramado-cli's commands, each declared once: its words, options and help here, its work in
+// the run function (the command's own file). CONTRIBUTING.md says how to add one.
+#include "cli/CommandSpec.h"
+#include "cli/ConfigCommands.h"
+#include "cli/LibraryCommands.h"
+#include "cli/RecordCommands.h"
+#include "cli/SearchCommands.h"
+
+#include <QString>
+
+namespace soramado::cli {
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+
+OptionSpec option(std::string name, std::string value, std::string help) {
+    OptionSpec o;
+    o.name = std::move(name);
+    o.value = std::move(value);
+    o.help = std::move(help);
+    return o;
+}
+
+ArgumentSpec argument(std::string name, std::string help) {
+    ArgumentSpec a;
+    a.name = std::move(name);
+    a.help = std::move(help);
+    return a;
+}
+
+CommandSpec command(std::string name, std::string synopsis, std::string summary, std::string usage,
+                    std::string description) {
+    CommandSpec c;
+    c.name = std::move(name);
+    c.synopsis = std::move(synopsis);
+    c.summary = std::move(summary);
+    c.usage = std::move(usage);
+    c.description = std::move(description);
+    return c;
+}
+
+std::optional<SeriesChoice> seriesOf(const ParsedCommand& p) {
+    if (!p.has("--series")) return std::nullopt;
+    const QStringList ids = p.values("--series");
+    return SeriesChoice{ids.value(0), ids.value(1)};
+}
+
+OptionSpec json(std::string help) { return option("--json", "", std::move(help)); }
+
+OptionSpec into() {
+    OptionSpec o = option("--into", "DIR", "target folder (now {music-folder})");
+    o.completion = Completion::Folder;
+    return o;
+}
+
+OptionSpec quiet() { return option("--quiet", "", "write nothing to standard output"); }
+
+ArgumentSpec keyword(std::string help) { return argument("REGEX", std::move(help)); }
+
+ArgumentSpec episodeIds(std::string help) {
+    ArgumentSpec a = argument("EPISODE_ID", std::move(help));
+    a.repeated = true;
+    return a;
+}
+
+std::vector<std::string> settingKeys() {
+    std::vector<std::string> keys;
+    for (const SettingName& name : settingNames()) keys.emplace_back(name.name);
+    return keys;
+}
+
+CommandSpec search() {
+    CommandSpec c = command("search", "REGEX", "list the series whose title matches REGEX", "search REGEX [--json]",
+                            "Lists the series whose title matches REGEX, as the window's search does: title, site id,\n"
+                            "corner site id, tab-separated. REGEX is a Perl-compatible regular expression, matched\n"
+                            "anywhere in the title, case-sensitive. No match: a message on standard error, exit 1.\n");
+    c.arguments = {keyword("Keyword, a regular expression (case-sensitive, unanchored)")};
+    c.options = {json("one JSON array of {title, site_id, corner_site_id}")};
+    c.examples = {"soramado-cli search Jazz", "soramado-cli search '^朝|Morning' --json"};
+    c.run = [](CliContext& context, const ParsedCommand& p) {
+        return runSearch(context, p.value("REGEX"), p.has("--json"));
+    };
+    return c;
+}
+
+CommandSpec episodes() {
+    CommandSpec c = command("episodes", "REGEX", "list the episodes of the matching series (or --series)",
+                            "episodes (REGEX | --series SITE_ID CORNER_ID) [--json]",
+                            "Lists the episodes of every series matching REGEX, or of one series: series title,\n"
+                            "episode title, air date, duration (h:mm:ss, - when unknown), episode id, stream URL.\n");
+    ArgumentSpec regex = keyword("Keyword, as for search");
+    regex.required = false;
+    regex.excludes = "--series";
+    c.arguments = {regex};
+    c.options = {option("--series", "SITE_ID CORNER_ID", "the series with these ids (instead of REGEX)"),
+                 json("one JSON array of episodes with named fields")};
+    c.examples = {"soramado-cli episodes 英会話", "soramado-cli episodes --series SITE1 01 --json"};
+    c.run = [](CliContext& context, const ParsedCommand& p) {
+        if (!p.has("REGEX") && !p.has("--series"))
+            throw CliFailure(ExitCode::BadUsage, QStringLiteral("episodes needs REGEX or --series SITE_ID CORNER_ID"));
+        const std::optional<SeriesChoice> series = seriesOf(p);
+        return runEpisodes(context, series ? std::nullopt : std::optional<QString>(p.value("REGEX")), series,
+                           p.has("--json"));
+    };
+    return c;
+}
+
+CommandSpec record() {
+    CommandSpec c = command("record", "EPISODE_ID...", "record episodes by the id episodes lists",
+                            "record EPISODE_ID... [--into DIR] [--again | --overwrite]\n"
+                            "                           [--series SITE_ID CORNER_ID] [--quiet]",
+                            "Records episodes by the id episodes lists (aa_contents_id, or the stream URL) into\n"
+                            "DIR/<series>/<episode title> (<YYYY-MM-DD>).m4a with ffmpeg, one after the other.\n"
+                            "An episode already recorded is not recorded again: its file is named, exit 0.\n");
+    c.arguments = {episodeIds("aa_contents_id, or the stream URL of an episode without one")};
+    c.options = {into(), option("--again", "", "record an episode already recorded again, numbered"),
+                 option("--overwrite", "", "replace a file of the same name (default: a numbered name)"),
+                 option("--series", "SITE_ID CORNER_ID", "look for the ids in this series only"), quiet()};
+    c.examples = {"soramado-cli record '[radio]vod;...;2026-12-14T06:00:00+09:00_...'",
+                  "soramado-cli record ID1 ID2 --into ~/Radio --overwrite"};
+    c.run = [](CliContext& context, const ParsedCommand& p) {
+        return runRecord(context, p.values("EPISODE_ID"), seriesOf(p),
+                         {p.value("--into"), p.has("--overwrite"), p.has("--quiet"), p.has("--again")});
+    };
+    return c;
+}
+
+CommandSpec subscribe() {
+    CommandSpec c = command("subscribe", "REGEX", "follow the series matching REGEX", "subscribe REGEX",
+                            "Follows the series matching REGEX: watch records their new episodes. The keywords are\n"
+                            "kept one per line in $XDG_CONFIG_HOME/soramado/subscriptions.txt, the keys.txt format.\n");
+    c.arguments = {keyword("Keyword, as for search")};
+    c.examples = {"soramado-cli subscribe 'Jazz|ジャズ'", "soramado-cli subscribe '^ラジオ英会話$'"};
+    c.run = [](CliContext& context, const ParsedCommand& p) { return runSubscribe(context, p.value("REGEX")); };
+    return c;
+}
+
+CommandSpec unsubscribe() {
+    CommandSpec c = command("unsubscribe", "REGEX", "stop following REGEX", "unsubscribe REGEX",
+                            "Stops following REGEX, written exactly as subscribed (exit 1 when it was not).\n");
+    ArgumentSpec regex = keyword("The keyword exactly as subscribed");
+    regex.completion = Completion::Keywords;
+    c.arguments = {regex};
+    c.examples = {"soramado-cli unsubscribe 'Jazz|ジャズ'", "soramado-cli subscriptions   # the keywords as written"};
+    c.run = [](CliContext& context, const ParsedCommand& p) { return runUnsubscribe(context, p.value("REGEX")); };
+    return c;
+}
+
+CommandSpec subscriptions() {
+    CommandSpec c = command("subscriptions", "", "list the keywords followed", "subscriptions [--json]",
+                            "Lists the keywords followed, one per line.\n");
+    c.options = {json("one JSON array of keywords")};
+    c.examples = {"soramado-cli subscriptions", "soramado-cli subscriptions --json"};
+    c.run = [](CliContext& context, const ParsedCommand& p) { return runSubscriptions(context, p.has("--json")); };
+    return c;
+}
+
+CommandSpec watch() {
+    CommandSpec c = command("watch", "", "record every new episode of the followed series",
+                            "watch [--jobs N] [--into DIR] [--dry-run [--json]] [--quiet]",
+                            "One run: fetches the new-arrivals feed once, finds the followed series and records\n"
+                            "every episode not recorded yet, N at a time. An episode that fails is tried again by\n"
+                            "the next runs, 3 attempts in all. A run started while another goes on waits for it\n"
+                            "(up to 10 minutes).\n");
+    OptionSpec jobs = option("--jobs", "N", "recordings at a time, 1 to 16 (now {jobs})");
+    jobs.range = std::pair{1, 16};
+    jobs.completion = Completion::Words;
+    jobs.words = {"1", "2", "3", "4", "5", "6", "7", "8"};
+    OptionSpec watchJson = json("with --dry-run: one JSON array of those episodes");
+    watchJson.needs = "--dry-run";
+    c.options = {jobs, into(), option("--dry-run", "", "print what would be recorded, record nothing"), watchJson,
+                 quiet()};
+    c.examples = {"soramado-cli watch --dry-run", "soramado-cli watch --jobs 3 --into ~/Radio"};
+    c.run = [](CliContext& context, const ParsedCommand& p) {
+        const int n = p.has("--jobs") ? p.value("--jobs").toInt() : context.settings.jobs;
+        return runWatch(context, {n, p.value("--into"), p.has("--dry-run"), p.has("--quiet"), p.has("--json")});
+    };
+    return c;
+}
+
+CommandSpec history() {
+    CommandSpec c =
+        command("history", "", "what was recorded, what failed and why", "history [--json] [--failed | --missed]",
+                "What the library holds, the same columns for every state: state, when, series,\n"
+                "title, tries, file, size, length, last error (- where there is none). The length\n"
+                "adds \"stream 80 % of the broadcast slot\" when the on-demand stream was shorter\n"
+                "(or longer) than the broadcast.\n");
+    OptionSpec missed = option("--missed", "", "only those that left the catalogue unrecorded, with every reason");
+    missed.excludes = "--failed";
+    c.options = {json("one JSON array of episodes with named fields"),
+                 option("--failed", "", "only the episodes that failed"), missed};
+    c.examples = {"soramado-cli history --failed", "soramado-cli history --json"};
+    c.run = [](CliContext& context, const ParsedCommand& p) {
+        return runHistory(context, p.has("--json"),
+                          p.has("--missed")   ? HistoryFilter::Missed
+                          : p.has("--failed") ? HistoryFilter::Failed
+                                              : HistoryFilter::All);
+    };
+    return c;
+}
+
+CommandSpec retry() {
+    CommandSpec c = command("retry", "EPISODE_ID...", "make failed, missed or skipped episodes due at the next run",
+                            "retry EPISODE_ID...",
+                            "Makes failed, missed or skipped episodes due at the next watch run, without\n"
+                            "waiting. The ids are the episode_id of history --json.\n");
+    c.arguments = {episodeIds("The id as history --json shows it")};
+    c.examples = {"soramado-cli history --json", "soramado-cli retry '[radio]vod;...;2026-12-14T06:00:00+09:00_...'"};
+    c.run = [](CliContext& context, const ParsedCommand& p) { return runRetry(context, p.values("EPISODE_ID")); };
+    return c;
+}
+
+CommandSpec skip() {
+    CommandSpec c = command("skip", "EPISODE_ID...", "never record these episodes in watch runs", "skip EPISODE_ID...",
+                            "Marks episodes as not wanted: watch never records them, history shows them\n"
+                            "as skipped. The ids are the episode_id of history --json.\n");
+    c.arguments = {episodeIds("The id as history --json shows it")};
+    c.examples = {"soramado-cli history --json", "soramado-cli skip '[radio]vod;...;2026-12-14T06:00:00+09:00_...'"};
+    c.run = [](CliContext& context, const ParsedCommand& p) { return runSkip(context, p.values("EPISODE_ID")); };
+    return c;
+}
+
+CommandSpec config() {
+    CommandSpec c =
+        command("config", "[set KEY VALUE]", "show the settings in force, or write one",
+                "config\n       soramado-cli config set KEY VALUE",
+                "Without arguments: each setting in force, tab-separated: key, value, where it came\n"
+                "from (option, environment, file and line, or default). With set: writes KEY = VALUE\n"
+                "into {settings-file}, keeping its comments and other lines (an empty VALUE removes the setting).\n"
+                "KEY is api-base-url, ca-file, music-folder, jobs or ffmpeg-folder.\n");
+    c.examples = {"soramado-cli config", "soramado-cli config set api-base-url https://api.example.jp",
+                  "soramado-cli config set jobs 3"};
+    c.run = [](CliContext& context, const ParsedCommand&) { return runConfig(context); };
+
+    CommandSpec set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
+    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs or ffmpeg-folder");
+    key.completion = Completion::Words;
+    key.words = settingKeys();
+    set.arguments = {key, argument("VALUE", "The value; empty to remove it")};
+    set.run = [](CliContext& context, const ParsedCommand& p) {
+        return runConfigSet(context, p.value("KEY"), p.value("VALUE"));
+    };
+    set.mendsSettings = true;
+    c.subcommands = {set};
+    return c;
+}
+
+ProgramSpec makeTable() {
+    ProgramSpec p;
+    p.name = "soramado-cli";
+    p.summary = "Finds, records and keeps track of catch-up radio episodes, unattended.";
+    p.usage = "soramado-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]";
+    p.commands = {search(), episodes(), record(), subscribe(), unsubscribe(), subscriptions(),
+                  watch(),  history(),  retry(),  skip(),      config()};
+    OptionSpec api = option("--api-base-url", "URL", "the radio web API, https://HOST[:PORT] (now {api-base-url})");
+    api.completion = Completion::Words;
+    api.words = {"https://"};
+    OptionSpec caFile = option("--ca-file", "FILE", "a PEM file of extra trusted root certificates");
+    caFile.completion = Completion::File;
+    OptionSpec ffmpeg = option("--ffmpeg-folder", "DIR", "where ffmpeg and ffprobe are (else PATH)");
+    ffmpeg.completion = Completion::Folder;
+    OptionSpec help = option("--help", "", "show this help and exit");
+    help.shortName = "-h";
+    p.globalOptions = {option("--trace", "", "write the HTTP traffic log to standard error"),
+                       api,
+                       caFile,
+                       ffmpeg,
+                       help,
+                       option("--version", "", "show the version and exit")};
+    p.settings =
+        "Settings: {settings-file} (key = value: api-base-url, ca-file, music-folder, jobs,\n"
+        "ffmpeg-folder), or the environment variables SORAMADO_API_BASE_URL, SORAMADO_CA_FILE,\n"
+        "SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS, SORAMADO_FFMPEG_FOLDER. An option wins over\n"
+        "the environment, which wins over the file. soramado-cli config shows what is in force.\n";
+    p.examples = {"soramado-cli config set api-base-url https://api.example.jp", "soramado-cli search 'Jazz|ジャズ'",
+                  "soramado-cli subscribe 'Jazz|ジャズ' && soramado-cli watch --dry-run"};
+    p.exitCodes =
+        "Exit codes:\n"
+        "  0  done\n"
+        "  1  nothing found where something was asked for (no matching series or episode, unknown id)\n"
+        "  2  bad usage, bad keyword (also one whose matching runs away), unusable settings or\n"
+        "     subscriptions file\n"
+        "  3  network or feed failure\n"
+        "  4  recording failure (ffmpeg, target folder, library, interrupted)\n"
+        "  5  another run kept the library locked past the wait (10 minutes); nothing was recorded\n"
+        "  6  the output could not be written (a full disk, a closed pipe)\n";
+    return p;
+}
+
+}  // namespace
+
+QString ParsedCommand::value(const std::string& name) const {
+    const auto found = given_.find(name);
+    return found == given_.end() || found->second.empty() ? QString() : text(found->second.front());
+}
+
+QStringList ParsedCommand::values(const std::string& name) const {
+    QStringList list;
+    if (const auto found = given_.find(name); found != given_.end())
+        for (const std::string& value : found->second) list.append(text(value));
+    return list;
+}
+
+const ProgramSpec& commandTable() {
+    static const ProgramSpec table = makeTable();
+    return table;
+}
+
+const CommandSpec* findCommand(const std::vector<std::string>& path) {
+    const std::vector<CommandSpec>* level = &commandTable().commands;
+    const CommandSpec* found = nullptr;
+    for (const std::string& word : path) {
+        found = nullptr;
+        for (const CommandSpec& command : *level)
+            if (command.name == word) found = &command;
+        if (found == nullptr) return nullptr;
+        level = &found->subcommands;
+    }
+    return found;
+}
+
+}  // namespace soramado::cli

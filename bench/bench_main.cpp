@@ -1,7 +1,9 @@
 // One search over a kept synthetic new-arrivals feed and one 200-episode listing, timed side by
-// side with the same search in Python. Prints medians and the ratio.
+// side with the same search in Python. Prints medians and the ratio. The feed is read into its
+// index once, as the window reads it when it is fetched; that reading is timed on its own.
 #include "SyntheticFeeds.h"
 #include "catalogue/EpisodeList.h"
+#include "catalogue/SeriesIndex.h"
 #include "catalogue/SeriesSearch.h"
 #include "common/FeedText.h"
 
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
     const soramado::FeedText cornersText(corners);
     const soramado::FeedText episodesText(soramado::bench::seriesFeed(200));
     const QString keyword = QString::fromUtf8(soramado::bench::kMatchingWord);
+    // The same titles found by a pattern, which the engine tries on every title.
+    const QString pattern = QStringLiteral("^週末.+%1").arg(keyword);
+    const soramado::SeriesIndex cornersSeries(cornersText);
 
     // Both sides run in alternating rounds, so a change in the machine's load during the run
     // falls on both alike.
@@ -73,22 +78,33 @@ int main(int argc, char** argv) {
     { std::ofstream(feedPath, std::ios::binary) << corners; }
     constexpr int kRounds = 5;
     const int perRound = std::max(1, runs / kRounds);
-    std::vector<double> searchTimes, listingTimes, peerTimes;
+    std::vector<double> searchTimes, patternTimes, readTimes, listingTimes, peerTimes;
     std::size_t seriesRows = 0;
+    std::size_t patternRows = 0;
     std::size_t episodeRows = 0;
     bool peerRan = true;
     for (int round = 0; round < kRounds; ++round) {
-        timeRuns(perRound, searchTimes, [&] { seriesRows = soramado::searchSeries(cornersText, keyword).rows.size(); });
+        timeRuns(perRound, searchTimes,
+                 [&] { seriesRows = soramado::searchSeries(cornersSeries, keyword).rows.size(); });
+        timeRuns(perRound, patternTimes,
+                 [&] { patternRows = soramado::searchSeries(cornersSeries, pattern).rows.size(); });
+        timeRuns(2, readTimes, [&] { soramado::SeriesIndex once(cornersText); });
         timeRuns(perRound, listingTimes, [&] { episodeRows = soramado::listEpisodes(episodesText).rows.size(); });
         peerRan = peerRan && runPeer(python, script, feedPath, perRound, seriesRows, peerTimes);
     }
     std::filesystem::remove(feedPath);
     const Timing search = summary(searchTimes);
+    const Timing patternSearch = summary(patternTimes);
+    const Timing read = summary(readTimes);
     const Timing listing = summary(listingTimes);
 
     std::printf("feed: %.2f MB, 20000 corners\n", double(corners.size()) / 1e6);
+    std::printf("reading it into its index, once per fetch: median %7.3f ms (fastest %.3f)\n", read.median,
+                read.fastest);
     std::printf("search (soramado):    median %7.3f ms (fastest %.3f), %zu series\n", search.median, search.fastest,
                 seriesRows);
+    std::printf("search of a pattern:  median %7.3f ms (fastest %.3f), %zu series\n", patternSearch.median,
+                patternSearch.fastest, patternRows);
     std::printf("listing 200 episodes: median %7.3f ms (fastest %.3f), %zu episodes\n", listing.median, listing.fastest,
                 episodeRows);
     if (!peerRan) {

@@ -87,9 +87,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Linked libraries come from dpkg-shlibdeps. libvlc is loaded at run time, so it is named
 # here, with the plugins that play HLS and reach the sound system; without VLC the app
 # refuses to start. Qt's platform plugins are loaded at run time too, and without them no
-# window opens at all. ffmpeg (ffplay and Record modes, the demo's audio) and espeak-ng (the
+# window opens at all. libcurl (over OpenSSL 3) is loaded at the first request, so it is
+# named too. ffmpeg (ffplay and Record modes, the demo's audio) and espeak-ng (the
 # demo's speech) are recommended: the app runs without them, with those modes switched off.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libvlc5, vlc-plugin-base, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libvlc5, vlc-plugin-base, qt6-qpa-plugins, libcurl4, libssl3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, espeak-ng, fonts-noto-cjk")
 include(CPack)

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ClassicPalette.h"
 #include "app/FeedFailureMessage.h"
+#include "app/FirstPaint.h"
 #include "app/HandlerGuard.h"
 #include "app/ListFrame.h"
 #include "app/ScreenReaderSupport.h"
@@ -11,6 +12,7 @@
 #include "common/AppError.h"
 #include "common/MessageSink.h"
 #include "desktop/RecordingNotifier.h"
+#include "feed/CurlLibrary.h"
 #include "feed/FeedClient.h"
 #include "feed/FeedRequestError.h"
 #include "playback/AudioCheck.h"
@@ -158,6 +160,8 @@ TForm1::TForm1(AppState& state, FormEnvironment environment, QWidget* parent)
     IdHTTP1 = &catalogue_->client();
 
     wireHandlers();
+    // The TLS libraries the first search needs are loaded while the user reads the window.
+    afterFirstPaint(this, [] { loadCurlLibraryAhead(); });
 
     try {
         CheckVlcInstalled();
@@ -262,13 +266,19 @@ void TForm1::FilterClick() {
         state_.CornersLoaded = true;
     }
     ui->ListBox2->clear();
-    const SeriesSearchResult found = searchSeries(state_.CornersText, ui->ComboBox1->currentText(), env_.searchLimits);
+    const SeriesSearchResult found = searchSeries(cornersSeries(), ui->ComboBox1->currentText(), env_.searchLimits);
     showSeriesRows(found.rows);
     if (found.error) throw *found.error;
     setCaption(ui->Label8, QString::number(ui->ListBox2->count()));
     // Screen readers read the count with the list.
     ui->ListBox2->setAccessibleDescription(ui->Label8->accessibleName());
     IdHTTP1->Disconnect();
+}
+
+const SeriesIndex& TForm1::cornersSeries() {
+    if (!cornersSeries_ || !cornersSeries_->feed().sharesBytesWith(state_.CornersText))
+        cornersSeries_.emplace(state_.CornersText);
+    return *cornersSeries_;
 }
 
 void TForm1::showSeriesRows(const std::vector<SeriesRow>& rows) {

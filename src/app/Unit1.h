@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FormEnvironment.h"
+#include "catalogue/SeriesIndex.h"
 #include "playback/RecordingJobs.h"
 
 #include <QTimer>
@@ -72,6 +73,8 @@ private:
     void wireKeyboard();
     // What `fetch` gave, or nothing when the request failed, which is reported.
     std::optional<FeedText> fetchFeed(const std::function<FeedText()>& fetch);
+    // The index of the kept CornersText, read at the first search over it.
+    const SeriesIndex& cornersSeries();
     void showSeriesRows(const std::vector<SeriesRow>& rows);
     void showEpisodeRows(const std::vector<EpisodeRow>& rows);
     void setProgressMax(int max);
@@ -88,6 +91,8 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     // The catalogue this window reads; IdHTTP1 is its client.
     std::unique_ptr<CatalogueSession> catalogue_;
+    // What a search reads of CornersText, read from it once: searches run over the titles alone.
+    std::optional<SeriesIndex> cornersSeries_;
     FeedClient* IdHTTP1 = nullptr;
     QTimer Timer1;
     // The bar's maximum as the countdown reads it; the bar itself never gets 0, which Qt

@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "app/ApplicationIcon.h"
 #include "app/ClassicPalette.h"
+#include "app/FirstPaint.h"
 #include "app/HandlerGuard.h"
 #include "app/QtMessageSink.h"
 #include "app/StderrMessageSink.h"
@@ -95,7 +96,6 @@ int main(int argc, char** argv) {
     // Boxes are titled with the application's name.
     QApplication::setApplicationName(QStringLiteral("soramado"));
     QApplication::setDesktopFileName(QStringLiteral("soramado"));
-    QApplication::setWindowIcon(soramado::applicationIcon());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Message boxes and pop-ups in the window's colours too, whatever the desktop theme.
     QApplication::setPalette(soramado::classicWindowsPalette());
@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
                          [&window](QSessionManager&) { window.stopRecordings(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.stopRecordings(); });
         window.show();
+        // The icon comes once the window is on the screen: reading its pictures (Qt looks through
+        // every image plugin first) and the icon themes takes longer than building the window.
+        soramado::afterFirstPaint(&window, [] { QApplication::setWindowIcon(soramado::applicationIcon()); });
         QApplication::exec();
     } catch (...) {
         // A window that could not be built ends the program after its message, still with 0.

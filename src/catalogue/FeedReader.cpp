@@ -43,7 +43,7 @@ FeedReader::FeedReader(const FeedText& feed)
 }
 
 FeedReader::~FeedReader() {
-    if (!spareParser) spareParser = std::move(parser_);
+    if (!spareParser && parser_->capacity() <= kSpareParserCapacity) spareParser = std::move(parser_);
 }
 
 std::optional<simdjson::ondemand::array> FeedReader::rootArray(std::string_view name) {

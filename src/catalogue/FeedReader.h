@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace soramado {
 // AppError at the point the walk meets it, so a caller keeps whatever it listed before.
 class FeedReader {
 public:
+    // The largest feed whose parser is kept for the next walk on the same thread.
+    static constexpr std::size_t kSpareParserCapacity = std::size_t{1} << 20;
+
     explicit FeedReader(const FeedText& feed);
     ~FeedReader();
     FeedReader(const FeedReader&) = delete;
@@ -30,10 +34,15 @@ public:
         // the feed text instead of being copied out first. (A token ends at the next
         // structural character, so a string followed by white space takes the long way.)
         std::string_view token = value.raw_json_token();
-        if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-            token.find('\\') == std::string_view::npos)
-            return token.substr(1, token.size() - 2);
+        if (readsInPlace(token)) return token.substr(1, token.size() - 2);
         return readOtherText(value);
+    }
+
+    // Whether readText takes a value of this raw token straight from the feed text. Any other
+    // string, null, true or false is read through the parser, which moves the walk on past it.
+    static bool readsInPlace(std::string_view token) {
+        return token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
+               token.find('\\') == std::string_view::npos;
     }
 
     simdjson::ondemand::json_type typeOf(simdjson::ondemand::value& value);
@@ -57,9 +66,11 @@ private:
     std::optional<std::string_view> readOtherText(simdjson::ondemand::value& value);
 
     const FeedText& feed_;
-    // Borrowed from the thread's spare parser while this walk runs: a kept feed is parsed on
-    // every search, and reusing the parser's buffers spares faulting in megabytes of fresh
-    // pages each time. Only the buffers carry over, never any state of a walk.
+    // Borrowed from the thread's spare parser while this walk runs: reusing the buffers of the
+    // last series feed spares faulting in fresh pages for every listing. A parser grown for a
+    // larger feed (the new arrivals, read once into their index) is given back to the system
+    // instead: its buffers take almost six times the feed's size. Only the buffers carry over, never
+    // any state of a walk.
     std::unique_ptr<simdjson::ondemand::parser> parser_;
     simdjson::ondemand::document document_;
     bool iterating_ = false;  // a document exists to ask for the error's place

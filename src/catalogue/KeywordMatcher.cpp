@@ -36,7 +36,7 @@ KeywordMatcher::KeywordMatcher(QString keyword, MatchLimits limits)
     static const QString kSyntax = QStringLiteral("\\^$.|?*+()[]{}");
     const bool plain = !keyword_.isEmpty() && keyword_.isValidUtf16() &&
                        std::none_of(keyword_.begin(), keyword_.end(), [](QChar c) { return kSyntax.contains(c); });
-    if (plain) literal_ = keyword_.toStdString();
+    if (plain) literal_.emplace(reinterpret_cast<const char16_t*>(keyword_.utf16()), keyword_.size());
 }
 
 KeywordMatcher::~KeywordMatcher() = default;
@@ -66,8 +66,9 @@ void KeywordMatcher::compile() {
     if (!matchData_ || !matchContext_) throw std::bad_alloc();
     pcre2_set_match_limit(matchContext_.get(), limits_.matchLimit);
     pcre2_set_depth_limit(matchContext_.get(), limits_.depthLimit);
-    // Without JIT support the interpreter does the same work, only slower.
-    jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+    // Without JIT support the interpreter does the same work, only slower. A plain keyword is
+    // never run through the engine, so it is not compiled to machine code.
+    jit_ = !literal_ && pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
     if (jit_) {
         // Room for keywords that backtrack deeply; the default 32 KiB stack fails early.
         jitStack_.reset(pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr));
@@ -76,7 +77,7 @@ void KeywordMatcher::compile() {
     }
 }
 
-const std::optional<std::string>& KeywordMatcher::literalUtf8() {
+const std::optional<std::u16string>& KeywordMatcher::literal() {
     if (!code_) compile();
     return literal_;
 }

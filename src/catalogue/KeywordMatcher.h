@@ -60,11 +60,11 @@ public:
     // `title` must be valid UTF-16. Throws ERegularExpressionError when a limit is reached.
     bool matches(std::u16string_view title);
 
-    // For a keyword that holds no regular-expression syntax at all, its UTF-8 bytes: such a
-    // keyword matches a valid title exactly where these bytes stand in the title's UTF-8, so
-    // most titles can be tested without converting them. Nothing for any other keyword.
-    // Compiles first, so errors still come at the first title.
-    const std::optional<std::string>& literalUtf8();
+    // For a keyword that holds no regular-expression syntax at all, its text: such a keyword
+    // matches a valid title exactly where this text stands in it, so titles can be searched
+    // for it without the engine. Nothing for any other keyword. Compiles first, so errors
+    // still come at the first title.
+    const std::optional<std::u16string>& literal();
 
 private:
     void compile();
@@ -84,7 +84,7 @@ private:
     std::unique_ptr<pcre2_real_match_context_16, Free> matchContext_;
     std::unique_ptr<pcre2_real_jit_stack_16, Free> jitStack_;
     bool jit_ = false;
-    std::optional<std::string> literal_;
+    std::optional<std::u16string> literal_;
 };
 
 }  // namespace soramado

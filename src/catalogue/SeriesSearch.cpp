@@ -1,128 +1,81 @@
 #include "catalogue/SeriesSearch.h"
 
-#include "catalogue/FeedReader.h"
 #include "catalogue/KeywordMatcher.h"
-#include "catalogue/Utf8ToUtf16.h"
-#include "common/AppError.h"
-#include "common/TextDecoding.h"
 
 #include <memory>
+#include <vector>
 
 namespace soramado {
 
 namespace {
 
-constexpr int kTurnLength = 8;
-constexpr int kTitlePosition = 2;
-constexpr int kSiteIdPosition = 7;
-constexpr int kCornerSiteIdPosition = 8;
+using Matchers = std::vector<std::unique_ptr<KeywordMatcher>>;
 
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+// Keywords are tried in order, each compiled at the first title it is tried on, so that an
+// unusable keyword fails where a walk over the feed would fail.
+bool anyMatches(Matchers& matchers, std::u16string_view title) {
+    for (auto& matcher : matchers) {
+        const auto& literal = matcher->literal();
+        if (literal ? title.find(*literal) != std::u16string_view::npos : matcher->matches(title)) return true;
+    }
+    return false;
 }
 
-// The corners of one search, each read turn by turn. One title buffer serves every corner, so
-// testing a title allocates nothing once the buffer has grown.
-class CornerWalk {
-public:
-    CornerWalk(FeedReader& reader, std::vector<std::unique_ptr<KeywordMatcher>>& matchers, std::vector<SeriesRow>& rows)
-        : reader_(reader), matchers_(matchers), rows_(rows) {}
-
-    void walk(simdjson::ondemand::object corner) {
-        int position = 0;
-        for (auto member : corner) {
-            reader_.check(member.error());
-            position = position % kTurnLength + 1;
-            if (position == 1) startTurn();
-            else if (position == kTitlePosition) testTitle(textOf(member));
-            else if (matched_ && position == kSiteIdPosition) siteId_ = text::fromValidUtf8(textOf(member));
-            else if (matched_ && position == kCornerSiteIdPosition) cornerSiteId_ = text::fromValidUtf8(textOf(member));
-            if (position == kTurnLength) endTurn();
+// One plain-text keyword is looked for in all the titles at once: a hit that runs on into the
+// next title counts for neither.
+void listTitlesHolding(const SeriesIndex& index, std::u16string_view literal, std::vector<SeriesRow>& rows) {
+    const std::u16string_view titles = index.titles();
+    std::size_t from = 0;
+    for (std::size_t at = titles.find(literal); at != std::u16string_view::npos; at = titles.find(literal, from)) {
+        const std::size_t turn = index.turnAt(at);
+        if (at + literal.size() > index.titleEnd(turn)) {
+            from = at + 1;
+            continue;
         }
-        // Positions past the last member read as empty text.
-        if (position != 0 && position != kTurnLength) {
-            if (position < kTitlePosition) testTitle({});
-            endTurn();
-        }
+        index.list(turn, rows);
+        from = index.titleEnd(turn);
     }
+}
 
-private:
-    // Containers count as one member and read as empty text.
-    // The value is read where it lies: copying it out first costs more than reading it.
-    std::string_view textOf(simdjson::simdjson_result<simdjson::ondemand::field>& member) {
-        return reader_.readText(member.value_unsafe().value()).value_or(std::string_view{});
-    }
-
-    void startTurn() {
-        matched_ = false;
-        siteId_.clear();
-        cornerSiteId_.clear();
-    }
-
-    void testTitle(std::string_view utf8) {
-        // A plain-text keyword is looked for in the UTF-8 title first: only a title that holds
-        // it, or that a pattern must see, is converted.
-        matched_ = false;
-        bool converted = false;
-        for (auto& matcher : matchers_) {
-            if (const auto& literal = matcher->literalUtf8()) {
-                matched_ = utf8.find(*literal) != std::string_view::npos;
-            } else {
-                if (!converted) title_ = utf8ToUtf16(utf8, titleBuffer_);
-                converted = true;
-                matched_ = matcher->matches(title_);
-            }
-            if (matched_) break;
-        }
-        if (matched_ && !converted) title_ = utf8ToUtf16(utf8, titleBuffer_);
-    }
-
-    void endTurn() {
-        if (matched_) rows_.push_back({toQString(title_), siteId_, cornerSiteId_});
-        matched_ = false;
-    }
-
-    FeedReader& reader_;
-    std::vector<std::unique_ptr<KeywordMatcher>>& matchers_;
-    std::vector<SeriesRow>& rows_;
-    std::vector<char16_t> titleBuffer_ = std::vector<char16_t>(256);
-    std::u16string_view title_;
-    bool matched_ = false;
-    QString siteId_;
-    QString cornerSiteId_;
-};
-
-void walkCorners(const FeedText& feed, const QStringList& keywords, const MatchLimits& limits,
+void listMatches(const SeriesIndex& index, const QStringList& keywords, const MatchLimits& limits,
                  std::vector<SeriesRow>& rows) {
-    FeedReader reader(feed);
-    auto corners = reader.rootArray("corners");
-    if (!corners) return;
-
-    std::vector<std::unique_ptr<KeywordMatcher>> matchers;
+    Matchers matchers;
     for (const QString& keyword : keywords) matchers.push_back(std::make_unique<KeywordMatcher>(keyword, limits));
-    CornerWalk walk(reader, matchers, rows);
-    for (auto elementResult : *corners) {
-        auto element = reader.take(std::move(elementResult));
-        // Only objects are corners; anything else is passed over.
-        if (auto corner = reader.objectOf(element)) walk.walk(*corner);
+    if (index.turnCount() > 0) {
+        if (matchers.size() == 1 && matchers.front()->literal()) {
+            listTitlesHolding(index, *matchers.front()->literal(), rows);
+        } else {
+            for (std::size_t turn = 0; turn < index.turnCount(); ++turn)
+                if (anyMatches(matchers, index.title(turn))) index.list(turn, rows);
+        }
     }
+    if (index.end()) throw *index.end();
 }
 
 }  // namespace
 
-SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword, const MatchLimits& limits) {
-    return searchSeriesMatchingAny(feed, QStringList{keyword}, limits);
+SeriesSearchResult searchSeries(const SeriesIndex& index, const QString& keyword, const MatchLimits& limits) {
+    return searchSeriesMatchingAny(index, QStringList{keyword}, limits);
 }
 
-SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords,
+SeriesSearchResult searchSeries(const FeedText& feed, const QString& keyword, const MatchLimits& limits) {
+    return searchSeries(SeriesIndex(feed), keyword, limits);
+}
+
+SeriesSearchResult searchSeriesMatchingAny(const SeriesIndex& index, const QStringList& keywords,
                                            const MatchLimits& limits) {
     SeriesSearchResult result;
     try {
-        walkCorners(feed, keywords, limits, result.rows);
+        listMatches(index, keywords, limits, result.rows);
     } catch (const AppError& error) {
         result.error = error;
     }
     return result;
+}
+
+SeriesSearchResult searchSeriesMatchingAny(const FeedText& feed, const QStringList& keywords,
+                                           const MatchLimits& limits) {
+    return searchSeriesMatchingAny(SeriesIndex(feed), keywords, limits);
 }
 
 }  // namespace soramado

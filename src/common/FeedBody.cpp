@@ -9,15 +9,21 @@
 namespace soramado {
 
 FeedText feedTextFromBody(std::string_view body) {
-    body = text::skipUtf8Bom(body);
-    if (!text::isValidUtf8(body))
+    std::string bytes;
+    bytes.reserve(body.size() + FeedText::kPadding);  // one allocation: FeedText then has room
+    bytes.assign(body);
+    return feedTextFromBody(std::move(bytes));
+}
+
+FeedText feedTextFromBody(std::string&& body) {
+    const std::size_t mark = body.size() - text::skipUtf8Bom(body).size();
+    if (!text::isValidUtf8(std::string_view(body).substr(mark)))
         throw AppError(ErrorKind::EncodingError, text::invalidUtf8Message(), QStringLiteral("the answer is not UTF-8"));
     // CR and LF are single bytes that never occur inside a multi-byte sequence, so taking
     // them out of valid UTF-8 leaves valid UTF-8.
-    std::string joined;
-    joined.reserve(body.size() + FeedText::kPadding);
-    std::copy_if(body.begin(), body.end(), std::back_inserter(joined), [](char c) { return c != '\r' && c != '\n'; });
-    return FeedText(std::move(joined));
+    body.erase(0, mark);
+    body.erase(std::remove_if(body.begin(), body.end(), [](char c) { return c == '\r' || c == '\n'; }), body.end());
+    return FeedText(std::move(body));
 }
 
 }  // namespace soramado

@@ -2,6 +2,7 @@
 
 #include "common/FeedText.h"
 
+#include <string>
 #include <string_view>
 
 namespace soramado {
@@ -10,5 +11,9 @@ namespace soramado {
 // every CR and LF taken out and everything else kept. Throws AppError "EEncodingError"
 // with the decoding message when the bytes are not UTF-8.
 FeedText feedTextFromBody(std::string_view body);
+
+// The same, taking the body over: its bytes are changed where they are and kept as the text,
+// so a feed is never held twice (with room for the parser's padding, they are not copied at all).
+FeedText feedTextFromBody(std::string&& body);
 
 }  // namespace soramado

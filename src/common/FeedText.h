@@ -28,6 +28,8 @@ public:
     // At least size() + kPadding, except for a FeedText that was never given text.
     std::size_t capacity() const noexcept { return bytes_ ? bytes_->capacity() : 0; }
     bool empty() const noexcept { return size() == 0; }
+    // Whether the two are views of the same stored text (not merely of equal text).
+    bool sharesBytesWith(const FeedText& other) const noexcept { return bytes_ == other.bytes_; }
 
 private:
     std::shared_ptr<const std::string> bytes_;

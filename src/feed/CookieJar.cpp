@@ -1,6 +1,7 @@
 #include "feed/CookieJar.h"
 
 #include "common/AsciiText.h"
+#include "feed/CurlLibrary.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -100,7 +101,7 @@ void CookieJar::store(std::string_view setCookie, const Site& from, Clock::time_
         const std::string_view value =
             eq == std::string_view::npos ? std::string_view() : ascii::trimBlanks(attribute.substr(eq + 1));
         if (name == "expires") {
-            const time_t when = curl_getdate(std::string(value).c_str(), nullptr);
+            const time_t when = curlLibrary().getdate(std::string(value).c_str(), nullptr);
             if (when != -1) expires = expiryAt(now, when);
         } else if (name == "max-age") {
             if (const auto seconds = parseMaxAge(value)) maxAge = seconds;

@@ -1,6 +1,7 @@
 #include "feed/CurlConnection.h"
 
 #include "common/UniqueFd.h"
+#include "feed/CurlLibrary.h"
 #include "feed/FeedRequestError.h"
 
 #include <curl/curl.h>
@@ -12,29 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <string_view>
 
 namespace soramado {
 
 namespace {
 
-void startLibrary() {
-    static std::once_flag started;
-    // A failed start throws out of call_once, so the next fetch tries again.
-    std::call_once(started, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("curl_global_init failed"));
-    });
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (info == nullptr || (info->features & CURL_VERSION_SSL) == 0 || info->ssl_version == nullptr ||
-        !std::string_view(info->ssl_version).starts_with("OpenSSL"))
-        throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("libcurl has no OpenSSL"));
-}
-
 template <typename T>
 void set(CURL* handle, CURLoption option, T value) {
-    if (curl_easy_setopt(handle, option, value) != CURLE_OK)
+    if (curlLibrary().easySetopt(handle, option, value) != CURLE_OK)
         throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary,
                                QStringLiteral("libcurl refused option %1").arg(static_cast<int>(option)));
 }
@@ -47,31 +34,34 @@ bool addTrustedRoots(X509_STORE* store, const std::string& path) {
     if (!fd) return false;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    BIO* file = BIO_new_fd(fd.get(), BIO_CLOSE);
+    const CurlLibrary& tls = curlLibrary();
+    BIO* file = tls.bioNewFd(fd.get(), BIO_CLOSE);
     if (file == nullptr) return false;
     fd.release();  // the BIO closes it now
-    STACK_OF(X509_INFO)* entries = PEM_X509_INFO_read_bio(file, nullptr, nullptr, nullptr);
-    BIO_free(file);
+    STACK_OF(X509_INFO)* entries = tls.pemX509InfoReadBio(file, nullptr, nullptr, nullptr);
+    tls.bioFree(file);
     if (entries == nullptr) return false;
     int added = 0;
-    for (int i = 0; i < sk_X509_INFO_num(entries); ++i) {
-        const X509_INFO* entry = sk_X509_INFO_value(entries, i);
-        if (entry->x509 != nullptr && X509_STORE_add_cert(store, entry->x509) == 1) ++added;
-        if (entry->crl != nullptr && X509_STORE_add_crl(store, entry->crl) == 1) ++added;
+    // The stack macros name OpenSSL's functions; the loaded ones are called instead.
+    for (int i = 0; i < tls.skNum(ossl_check_const_X509_INFO_sk_type(entries)); ++i) {
+        const auto* entry = static_cast<const X509_INFO*>(tls.skValue(ossl_check_const_X509_INFO_sk_type(entries), i));
+        if (entry->x509 != nullptr && tls.x509StoreAddCert(store, entry->x509) == 1) ++added;
+        if (entry->crl != nullptr && tls.x509StoreAddCrl(store, entry->crl) == 1) ++added;
     }
-    sk_X509_INFO_pop_free(entries, X509_INFO_free);
+    tls.skPopFree(ossl_check_X509_INFO_sk_type(entries), ossl_check_X509_INFO_freefunc_type(tls.x509InfoFree));
     return added > 0;
 }
 
 // Where a TLS context keeps the connection it serves.
 int connectionIndex() {
-    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    static const int index =
+        curlLibrary().cryptoGetExNewIndex(CRYPTO_EX_INDEX_SSL_CTX, 0, nullptr, nullptr, nullptr, nullptr);
     return index;
 }
 
 }  // namespace
 
-void CurlConnection::HandleDeleter::operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+void CurlConnection::HandleDeleter::operator()(CURL* handle) const noexcept { curlLibrary().easyCleanup(handle); }
 
 CurlConnection::CurlConnection(TrafficLog& log, std::string extraCaFile, std::chrono::milliseconds connectTimeout,
                                std::size_t maxBodyBytes)
@@ -82,8 +72,7 @@ CurlConnection::~CurlConnection() { close(); }
 
 CURL* CurlConnection::handle() {
     if (!handle_) {
-        startLibrary();
-        std::unique_ptr<CURL, HandleDeleter> fresh(curl_easy_init());
+        std::unique_ptr<CURL, HandleDeleter> fresh(curlLibrary().easyInit());
         if (!fresh)
             throw FeedRequestError(ErrorKind::IdOSSLCouldNotLoadSSLLibrary, QStringLiteral("curl_easy_init failed"));
         configure(fresh.get());
@@ -181,10 +170,11 @@ CURLcode CurlConnection::onSslContext(CURL*, void* sslContext, void* self) {
     auto* context = static_cast<SSL_CTX*>(sslContext);
     // libcurl takes a TLS stream that ends without close_notify for a clean end; watch for
     // the alert, so that an answer that ends with the stream can be told from a cut one.
-    SSL_CTX_set_ex_data(context, connectionIndex(), &connection);
-    SSL_CTX_set_info_callback(context, &CurlConnection::onTlsInfo);
+    const CurlLibrary& tls = curlLibrary();
+    tls.sslCtxSetExData(context, connectionIndex(), &connection);
+    tls.sslCtxSetInfoCallback(context, &CurlConnection::onTlsInfo);
     if (connection.extraCaFile_.empty()) return CURLE_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    X509_STORE* store = tls.sslCtxGetCertStore(context);
     if (store == nullptr || !addTrustedRoots(store, connection.extraCaFile_)) {
         connection.extraRootsFailed_ = true;
         return CURLE_SSL_CACERT_BADFILE;
@@ -194,7 +184,8 @@ CURLcode CurlConnection::onSslContext(CURL*, void* sslContext, void* self) {
 
 void CurlConnection::onTlsInfo(const SSL* ssl, int where, int value) {
     if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value & 0xFF) != SSL_AD_CLOSE_NOTIFY) return;
-    if (auto* connection = static_cast<CurlConnection*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), connectionIndex())))
+    const CurlLibrary& tls = curlLibrary();
+    if (auto* connection = static_cast<CurlConnection*>(tls.sslCtxGetExData(tls.sslGetSslCtx(ssl), connectionIndex())))
         connection->closeNotifyReceived_ = true;
 }
 

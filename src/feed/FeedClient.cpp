@@ -1,6 +1,7 @@
 #include "feed/FeedClient.h"
 
 #include "common/FeedBody.h"
+#include "feed/CurlLibrary.h"
 #include "feed/FeedErrorKind.h"
 #include "feed/FeedRequestError.h"
 #include "feed/FeedTransfer.h"
@@ -13,12 +14,12 @@ namespace soramado {
 namespace {
 
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const noexcept { curlLibrary().slistFreeAll(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 void append(HeaderList& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    curl_slist* grown = curlLibrary().slistAppend(list.get(), line.c_str());
     if (grown == nullptr) throw FeedRequestError(ErrorKind::OutOfMemory, QStringLiteral("curl_slist_append failed"));
     static_cast<void>(list.release());
     list.reset(grown);
@@ -28,14 +29,15 @@ void append(HeaderList& list, const std::string& line) {
 class RequestScope {
 public:
     RequestScope(CURL* handle, const HeaderList& headers) : handle_(handle) {
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+        curlLibrary().easySetopt(handle, CURLOPT_HTTPHEADER, headers.get());
     }
     ~RequestScope() {
-        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
-        curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, nullptr);
-        curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, nullptr);
-        curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, nullptr);
+        const CurlLibrary& curl = curlLibrary();
+        curl.easySetopt(handle_, CURLOPT_HTTPHEADER, nullptr);
+        curl.easySetopt(handle_, CURLOPT_NOPROGRESS, 1L);
+        curl.easySetopt(handle_, CURLOPT_XFERINFOFUNCTION, nullptr);
+        curl.easySetopt(handle_, CURLOPT_WRITEFUNCTION, nullptr);
+        curl.easySetopt(handle_, CURLOPT_HEADERFUNCTION, nullptr);
     }
     RequestScope(const RequestScope&) = delete;
     RequestScope& operator=(const RequestScope&) = delete;
@@ -71,14 +73,15 @@ FeedAnswer FeedClient::fetch(std::string_view url) {
     {
         RequestScope scope(handle, headers);
         const std::string origin = request.origin + "/";
-        curl_easy_setopt(handle, CURLOPT_URL, origin.c_str());
-        curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, request.target.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeout.count()));
+        const CurlLibrary& curl = curlLibrary();
+        curl.easySetopt(handle, CURLOPT_URL, origin.c_str());
+        curl.easySetopt(handle, CURLOPT_REQUEST_TARGET, request.target.c_str());
+        curl.easySetopt(handle, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeout.count()));
         transfer.attach(handle);
         connection_.markActivity();
-        result = curl_easy_perform(handle);
-        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+        result = curl.easyPerform(handle);
+        curl.easyGetinfo(handle, CURLINFO_OS_ERRNO, &osError);
     }
 
     if (transfer.redirectBodyLate()) return {transfer.status(), transfer.reason(), FeedText()};
@@ -96,7 +99,7 @@ FeedAnswer FeedClient::fetch(std::string_view url) {
     if (transfer.endsWithTheConnection() && !connection_.closeNotifyReceived())
         throw FeedRequestError(ErrorKind::IdConnClosedGracefully,
                                QStringLiteral("the body ended without close_notify"));
-    return {transfer.status(), transfer.reason(), feedTextFromBody(transfer.body())};
+    return {transfer.status(), transfer.reason(), feedTextFromBody(transfer.takeBody())};
 }
 
 void FeedClient::Disconnect() { connection_.close(); }

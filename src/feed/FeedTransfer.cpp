@@ -1,22 +1,40 @@
 #include "feed/FeedTransfer.h"
 
 #include "common/AsciiText.h"
+#include "common/FeedText.h"
+#include "feed/CurlLibrary.h"
 
+#include <algorithm>
 #include <charconv>
+#include <system_error>
 
 namespace soramado {
+
+namespace {
+
+// The value of a Content-Length line, or 0 when it is not a plain decimal number (libcurl
+// itself refuses such an answer).
+std::size_t contentLength(std::string_view value) {
+    value = ascii::trimBlanksAndLineEnd(value);
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    return error == std::errc() && end == value.data() + value.size() ? length : 0;
+}
+
+}  // namespace
 
 FeedTransfer::FeedTransfer(CurlConnection& connection, CookieJar& cookies, CookieJar::Site site, Limits limits)
     : connection_(connection), cookies_(cookies), site_(std::move(site)), limits_(limits) {}
 
 void FeedTransfer::attach(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FeedTransfer::onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &FeedTransfer::onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FeedTransfer::onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    const CurlLibrary& curl = curlLibrary();
+    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &FeedTransfer::onBody);
+    curl.easySetopt(handle, CURLOPT_WRITEDATA, this);
+    curl.easySetopt(handle, CURLOPT_HEADERFUNCTION, &FeedTransfer::onHeader);
+    curl.easySetopt(handle, CURLOPT_HEADERDATA, this);
+    curl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &FeedTransfer::onProgress);
+    curl.easySetopt(handle, CURLOPT_XFERINFODATA, this);
+    curl.easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 std::size_t FeedTransfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -31,6 +49,8 @@ std::size_t FeedTransfer::onBody(char* data, std::size_t size, std::size_t count
         transfer.tooLarge_ = true;
         return CURL_WRITEFUNC_ERROR;
     }
+    if (transfer.body_.empty() && transfer.announcedLength_ > 0)
+        transfer.body_.reserve(std::min(transfer.announcedLength_, transfer.limits_.maxBodyBytes) + FeedText::kPadding);
     transfer.body_.append(data, bytes);
     return bytes;
 }
@@ -52,6 +72,7 @@ bool FeedTransfer::headerLine(std::string_view line) {
         status_ = code;
         headComplete_ = false;
         framed_ = false;
+        announcedLength_ = 0;
         headBytes_ = 0;
     }
     headBytes_ += line.size();
@@ -68,11 +89,14 @@ bool FeedTransfer::headerLine(std::string_view line) {
         }
         return true;
     }
-    if (ascii::startsWithIgnoringCase(line, "set-cookie:"))
+    if (ascii::startsWithIgnoringCase(line, "set-cookie:")) {
         cookies_.store(ascii::trimBlanksAndLineEnd(line.substr(11)), site_);
-    else if (ascii::startsWithIgnoringCase(line, "content-length:") ||
-             ascii::startsWithIgnoringCase(line, "transfer-encoding:"))
+    } else if (ascii::startsWithIgnoringCase(line, "content-length:")) {
         framed_ = true;
+        announcedLength_ = contentLength(line.substr(15));
+    } else if (ascii::startsWithIgnoringCase(line, "transfer-encoding:")) {
+        framed_ = true;
+    }
     return true;
 }
 

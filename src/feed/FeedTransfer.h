@@ -31,6 +31,8 @@ public:
     void attach(CURL* handle);
 
     const std::string& body() const noexcept { return body_; }
+    // The body, taken out of the transfer.
+    std::string takeBody() noexcept { return std::move(body_); }
     long status() const noexcept { return status_; }
     // The final answer's reason phrase ("Internal Server Error"), as the server wrote it.
     const std::string& reason() const noexcept { return reason_; }
@@ -65,6 +67,9 @@ private:
     std::string reason_;
     bool headComplete_ = false;
     bool framed_ = false;  // Content-Length or Transfer-Encoding
+    // The answer's Content-Length, when it gave one: the body's room is taken once, with the
+    // feed text's padding, instead of growing by doubling to up to twice the body.
+    std::size_t announcedLength_ = 0;
     std::size_t headBytes_ = 0;
     bool headTooLarge_ = false;
     CurlConnection::Clock::time_point headCompleteAt_;

@@ -112,8 +112,15 @@ TEST_F(WindowBinary, ItsOwnCaptionAndIconAndNoSessionBusOfItsOwn) {
 
     EXPECT_EQ(display.run("xprop", {"-id", window, "_NET_WM_NAME"}).trimmed(),
               "_NET_WM_NAME(UTF8_STRING) = \"" + kCaption + "\"");
-    const QString icon = display.run("xprop", {"-id", window, "-len", "8", "_NET_WM_ICON"});
-    EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) = ")) << icon.toStdString();
+    // The icon is set once the window has been painted.
+    QString icon;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            icon = display.run("xprop", {"-id", window, "-len", "8", "_NET_WM_ICON"});
+            return icon.startsWith("_NET_WM_ICON(CARDINAL) = ");
+        },
+        10s))
+        << icon.toStdString();
 
     EXPECT_TRUE(terminate()) << app.readAllStandardError().toStdString();
     const QList<int> buses = busesOfDisplay(display.name());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real binary's start-up paths that end the program: its command line, no display, no
-# VLC, a broken keys.txt. Messages come as stderr lines (SORAMADO_MESSAGES=stderr) so nothing
+# VLC, a broken keys.txt; and the libraries it starts with. Messages come as stderr lines (SORAMADO_MESSAGES=stderr) so nothing
 # waits for a click.
 # Usage: binary_startup_test.sh BINARY VERSION
 set -u
@@ -79,6 +79,18 @@ printf 'caf\xe9\n' > keys.txt
 expect "keys.txt not UTF-8" 0 "error: Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません" -- \
   env QT_QPA_PLATFORM=offscreen SORAMADO_VLC_DIR=/nonexistent SORAMADO_MESSAGES=stderr "$binary"
 
-checks=$((checks + 3))
+# libcurl and OpenSSL, and the two dozen libraries they bring, are loaded once the window is up,
+# never with the program.
+if ! libraries=$(ldd "$binary"); then
+  echo "FAIL ldd $binary"
+  failures=$((failures + 1))
+elif linked=$(grep -E 'lib(curl|ssl|crypto)\.so' <<<"$libraries"); then
+  echo "FAIL TLS libraries linked:"; echo "$linked"
+  failures=$((failures + 1))
+else
+  echo "ok   TLS libraries not linked"
+fi
+
+checks=$((checks + 4))
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -145,6 +145,15 @@ TEST_P(SearchError, EndsTheSearchKeepingTheRowsBefore) {
     EXPECT_THAT(tuples(found.rows), ::testing::ElementsAreArray(GetParam().rows));
 }
 
+// Plain text is looked for in all the titles at once, a pattern title by title: the two meet
+// the same errors after the same rows.
+TEST_P(SearchError, EndsAlikeForAPatternOfTheSameText) {
+    const SeriesSearchResult found =
+        searchSeries(FeedText(GetParam().feed), QStringLiteral("(?:%1)").arg(GetParam().keyword));
+    EXPECT_EQ(errorOf(found.error), GetParam().failure);
+    EXPECT_THAT(tuples(found.rows), ::testing::ElementsAreArray(GetParam().rows));
+}
+
 const Failure kInvalidCast{"EInvalidCast", QStringLiteral("無効なクラス型キャスト")};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,6 +224,66 @@ TEST(SeriesSearch, TextThatIsNotJsonFailsBeforeAnyRow) {
         EXPECT_EQ(failure->kind, "EJsonReaderException");
         EXPECT_TRUE(found.rows.empty());
     }
+}
+
+// Reading an id whose string the parser unescapes moves the walk on past it, passing it over
+// does not, and where the feed breaks right after it the two walks meet the break at different
+// places: a series whose title matched ends the search as reading its ids ends it, one whose
+// title did not as passing them over does. The places are the walk's own, byte for byte.
+TEST(SeriesSearch, FeedBrokenRightAfterAnIdEndsWhereTheWalkEndsIt) {
+    const std::string brokenAfterCornerSiteId =
+        cornersFeed(R"({"id":1,"title":"x1","a":0,"b":0,"c":0,"d":0,"s":"s1","c8":"c\n1":"y"},)" + corner("A2"));
+    const std::string brokenAfterSiteId =
+        cornersFeed(R"({"id":1,"title":"x1","a":0,"b":0,"c":0,"d":0,"s":"s\t1":0,"c8":"c1"},)" + corner("A2"));
+    const QString improper = QStringLiteral(
+        "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.");
+    const struct {
+        std::string feed;
+        QString keyword;
+        std::vector<Row> rows;
+        QString message;
+    } cases[] = {
+        // Matched: listed with its ids, then the break.
+        {brokenAfterCornerSiteId, "x", {{"x1", "s1", "c\n1"}}, "The feed is not valid JSON at byte 87: " + improper},
+        {brokenAfterCornerSiteId, "A", {}, "The feed is not valid JSON at byte 93: " + improper},
+        {brokenAfterSiteId, "x", {}, "The feed is not valid JSON at byte 77: " + improper},
+        {brokenAfterSiteId, "A", {}, "The feed is not valid JSON at byte 91: " + improper},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feed + " / " + c.keyword.toStdString());
+        for (const QString& keyword : {c.keyword, QStringLiteral("(?:%1)").arg(c.keyword)}) {
+            const SeriesSearchResult found = searchSeries(FeedText(c.feed), keyword);
+            EXPECT_EQ(errorOf(found.error), (Failure{"EJsonReaderException", c.message}));
+            EXPECT_THAT(tuples(found.rows), ::testing::ElementsAreArray(c.rows));
+        }
+    }
+}
+
+TEST(SeriesSearch, OneIndexServesEverySearchAlike) {
+    // Titles side by side in the index: "ab" then "cd" must not hold "bc".
+    const SeriesIndex index(FeedText(cornersFeed(corner("ab", "s1", "c1") + "," + corner("cd", "s2", "c2") + "," +
+                                                 corner("xbcx", "s3", "c3") + "," + corner("英会話", "s4", "c4"))));
+    const std::pair<QStringList, std::vector<Row>> searches[] = {
+        {{"bc"}, {{"xbcx", "s3", "c3"}}},
+        {{"b"}, {{"ab", "s1", "c1"}, {"xbcx", "s3", "c3"}}},
+        {{"会話"}, {{"英会話", "s4", "c4"}}},
+        {{"^[ac]"}, {{"ab", "s1", "c1"}, {"cd", "s2", "c2"}}},
+        {{"d", "会"}, {{"cd", "s2", "c2"}, {"英会話", "s4", "c4"}}},
+        {{"bc"}, {{"xbcx", "s3", "c3"}}},
+        {{"z"}, {}},
+    };
+    for (const auto& [keywords, expected] : searches) {
+        SCOPED_TRACE(keywords.join(" | ").toStdString());
+        const SeriesSearchResult found = searchSeriesMatchingAny(index, keywords);
+        EXPECT_FALSE(found.error.has_value());
+        EXPECT_THAT(tuples(found.rows), ::testing::ElementsAreArray(expected));
+    }
+}
+
+TEST(SeriesSearch, AnIndexOfNoFeedListsNothing) {
+    const SeriesSearchResult found = searchSeries(SeriesIndex(), QStringLiteral("("));
+    EXPECT_FALSE(found.error.has_value()) << "no title, so the keyword is never compiled";
+    EXPECT_TRUE(found.rows.empty());
 }
 
 TEST(SeriesSearch, KeptTextServesEverySearchAlike) {

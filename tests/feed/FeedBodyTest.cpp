@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace soramado {
 namespace {
 
@@ -31,21 +33,35 @@ TEST(FeedBodyTest, TakesOutEveryLineBreakAndKeepsEverythingElse) {
     };
     for (const auto& [body, expected] : cases) {
         SCOPED_TRACE(body);
-        const FeedText text = feedTextFromBody(body);
-        EXPECT_EQ(text.view(), expected);
-        EXPECT_GE(text.capacity(), text.size() + FeedText::kPadding);
+        // Copied from the body, and made of the body's own bytes.
+        for (const FeedText& text : {feedTextFromBody(body), feedTextFromBody(std::string(body))}) {
+            EXPECT_EQ(text.view(), expected);
+            EXPECT_GE(text.capacity(), text.size() + FeedText::kPadding);
+        }
     }
+}
+
+TEST(FeedBodyTest, KeepsTheBodysOwnBytesWhenTheyHaveRoomForThePadding) {
+    std::string body = "\xEF\xBB\xBF{\"corners\":\r\n[]}";
+    body.reserve(body.size() + FeedText::kPadding);
+    const char* bytes = body.data();
+    const FeedText text = feedTextFromBody(std::move(body));
+    EXPECT_EQ(text.view(), "{\"corners\":[]}");
+    EXPECT_EQ(text.data(), bytes) << "the body was copied";
 }
 
 TEST(FeedBodyTest, RefusesBytesThatAreNotUtf8) {
     for (const std::string body : {"\x93\xFA\x96\x7B", "ok\xC3", "\xED\xA0\x80", "\xFF\xFE{\0}"}) {
         SCOPED_TRACE(body);
-        try {
-            feedTextFromBody(body);
-            ADD_FAILURE() << "accepted";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.kindName(), "EEncodingError");
-            EXPECT_EQ(error.message(), text::invalidUtf8Message());
+        for (const bool taken : {false, true}) {
+            try {
+                if (taken) feedTextFromBody(std::string(body));
+                else feedTextFromBody(body);
+                ADD_FAILURE() << "accepted";
+            } catch (const AppError& error) {
+                EXPECT_EQ(error.kindName(), "EEncodingError");
+                EXPECT_EQ(error.message(), text::invalidUtf8Message());
+            }
         }
     }
 }

@@ -23,8 +23,10 @@ auto worded(Read read, const QString& keyword, const AppSettings& settings) {
 
 }  // namespace
 
-CatalogueSession catalogueSession(const AppSettings& settings, TrafficLog& log) {
-    return CatalogueSession(settings.apiBaseUrl, log, settings.feedSettings, CatalogueSession::StatusRule::SuccessOnly);
+CatalogueSession catalogueSession(const AppSettings& settings, TrafficLog& log, const std::atomic_bool* stop) {
+    FeedClientSettings feed = settings.feedSettings;
+    feed.stop = stop;
+    return CatalogueSession(settings.apiBaseUrl, log, std::move(feed), CatalogueSession::StatusRule::SuccessOnly);
 }
 
 CliFailure catalogueFailure(const RecorderError& error, const QString& keyword, const AppSettings& settings) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 namespace soramado {
@@ -18,8 +19,9 @@ namespace soramado::cli {
 
 // The catalogue as the command line reads it: an answer other than success (but a series'
 // 404, a series the API does not list) is a failure, and every failure ends the command with a
-// message that says what failed and where (FailureText.h) and ExitCode::FeedFailure.
-CatalogueSession catalogueSession(const AppSettings& settings, TrafficLog& log);
+// message that says what failed and where (FailureText.h) and ExitCode::FeedFailure. A fetch
+// ends within a second of `stop` (when set) turning true.
+CatalogueSession catalogueSession(const AppSettings& settings, TrafficLog& log, const std::atomic_bool* stop = nullptr);
 
 // A catalogue that could not be read, as the command line says it: a keyword whose matching
 // ran away is the keyword's fault (ExitCode::BadUsage); anything else is the feed's

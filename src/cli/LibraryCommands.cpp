@@ -10,8 +10,10 @@
 #include "library/Subscriptions.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 namespace soramado::cli {
 
@@ -189,19 +191,28 @@ ExitCode runHistory(CliContext& context, bool json, HistoryFilter filter) {
 
 namespace {
 
-// Applies `change` to each id under the watch lock's library; ids it does not know are named.
-ExitCode changeEach(CliContext& context, const QStringList& episodeIds, const char* done,
-                    const std::function<bool(Library&, const QString&)>& change) {
+// An argument as a POSIX shell reads it back: in single quotes unless it needs none.
+QString shellWord(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=+-]+$"));
+    if (plain.match(text).hasMatch()) return text;
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+// Applies `change` to each id under the watch lock's library; ids it does not know (a null
+// answer) are named, and what was done with the others is told in the line it returns.
+ExitCode changeEach(CliContext& context, const QStringList& episodeIds,
+                    const std::function<std::optional<QString>(Library&, const QString&)>& change) {
     bool unknown = false;
     try {
         auto library = Library::open(context.settings.libraryPath);
         for (const QString& id : episodeIds) {
-            if (!change(library, id)) {
+            const std::optional<QString> done = change(library, id);
+            if (!done) {
                 unknown = true;
                 context.err << "soramado-cli: no episode with the id " << id.toStdString() << " in the library\n";
                 continue;
             }
-            context.out << done << ": " << id.toStdString() << '\n';
+            context.out << done->toStdString() << '\n';
         }
     } catch (const AppError& error) {
         failLibrary(error);
@@ -212,15 +223,23 @@ ExitCode changeEach(CliContext& context, const QStringList& episodeIds, const ch
 }  // namespace
 
 ExitCode runRetry(CliContext& context, const QStringList& episodeIds) {
-    return changeEach(context, episodeIds, "due at the next run",
-                      [](Library& library, const QString& id) { return library.retryNow(id); });
+    return changeEach(context, episodeIds, [](Library& library, const QString& id) -> std::optional<QString> {
+        const std::optional<EpisodeEntry> entry = library.entry(id);
+        if (!entry) return std::nullopt;
+        // A run never records a recorded episode again: say so, and how to do it.
+        if (entry->state == EpisodeState::Recorded)
+            return QStringLiteral("recorded already: %1 (%2); to record it again: soramado-cli record --again %3")
+                .arg(id, entry->file, shellWord(id));
+        if (!library.retryNow(id)) return std::nullopt;
+        return QStringLiteral("due at the next run: ") + id;
+    });
 }
 
 ExitCode runSkip(CliContext& context, const QStringList& episodeIds) {
-    return changeEach(context, episodeIds, "skipped", [](Library& library, const QString& id) {
-        if (!library.entry(id)) return false;
+    return changeEach(context, episodeIds, [](Library& library, const QString& id) -> std::optional<QString> {
+        if (!library.entry(id)) return std::nullopt;
         library.markSkipped(id, QStringLiteral("skipped on request"));
-        return true;
+        return QStringLiteral("skipped: ") + id;
     });
 }
 

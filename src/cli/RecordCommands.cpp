@@ -92,7 +92,7 @@ void printWouldRecord(CliContext& context, const RunReport& report, const QStrin
 ExitCode runWatch(CliContext& context, const WatchOptions& options) {
     const QString into = targetFolder(context, options.into);
     RunOutput output(context, options.quiet);
-    CatalogueSession session = catalogueSession(context.settings, *context.trafficLog);
+    CatalogueSession session = catalogueSession(context.settings, *context.trafficLog, context.stop);
     const RunReport report = reported(context, QString(), [&] {
         return Recorder(recorderSetup(context), session, output, context.stop)
             .watch({into, options.jobs, options.dryRun});
@@ -120,11 +120,12 @@ ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std
     // A file replaced is a recording made again.
     request.again = options.again || options.overwrite;
     RunOutput output(context, options.quiet, QStringLiteral("; --again records it all the same"));
-    CatalogueSession session = catalogueSession(context.settings, *context.trafficLog);
+    CatalogueSession session = catalogueSession(context.settings, *context.trafficLog, context.stop);
     const RunReport report = reported(context, QStringLiteral("(?s)."), [&] {
         return Recorder(recorderSetup(context), session, output, context.stop).record(request);
     });
-    if (report.wanted.empty() && report.alreadyRecorded == 0 && report.heldBack == 0) return ExitCode::NothingFound;
+    if (!report.recordings.stopped && report.wanted.empty() && report.alreadyRecorded == 0 && report.heldBack == 0)
+        return ExitCode::NothingFound;
     const ExitCode code = finalCode(report, context);
     if (code == ExitCode::Done && !report.notFound.isEmpty()) return ExitCode::NothingFound;
     return code;

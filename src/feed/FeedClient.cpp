@@ -67,7 +67,7 @@ FeedAnswer FeedClient::fetch(std::string_view url) {
 
     CURL* handle = connection_.handle();
     FeedTransfer transfer(connection_, cookies_, site,
-                          {settings_.readTimeout, settings_.redirectBodyWait, settings_.maxBodyBytes});
+                          {settings_.readTimeout, settings_.redirectBodyWait, settings_.maxBodyBytes, settings_.stop});
     CURLcode result = CURLE_OK;
     long osError = 0;
     {
@@ -84,6 +84,7 @@ FeedAnswer FeedClient::fetch(std::string_view url) {
         curl.easyGetinfo(handle, CURLINFO_OS_ERRNO, &osError);
     }
 
+    if (transfer.stopped()) throw FeedStopped();
     if (transfer.redirectBodyLate()) return {transfer.status(), transfer.reason(), FeedText()};
     if (result != CURLE_OK) {
         ErrorKind kind = feedErrorKind(result, osError, connection_.connected() && !transfer.headComplete());

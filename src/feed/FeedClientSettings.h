@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -20,6 +21,8 @@ struct FeedClientSettings {
     std::chrono::milliseconds redirectBodyWait{5000};
     // Larger bodies are refused rather than held in memory.
     std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
+    // When set, a fetch is given up within a moment of it turning true (FeedStopped).
+    const std::atomic_bool* stop = nullptr;
 };
 
 }  // namespace soramado

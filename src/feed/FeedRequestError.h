@@ -24,4 +24,11 @@ private:
     int osError_;
 };
 
+// A request given up on the caller's stop (FeedClientSettings::stop), not a failure of the
+// server's.
+class FeedStopped : public FeedRequestError {
+public:
+    FeedStopped();
+};
+
 }  // namespace soramado

@@ -102,6 +102,11 @@ bool FeedTransfer::headerLine(std::string_view line) {
 
 int FeedTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<FeedTransfer*>(self);
+    // libcurl calls this at least once a second, whatever the server sends.
+    if (transfer.limits_.stop != nullptr && transfer.limits_.stop->load()) {
+        transfer.stopped_ = true;
+        return 1;
+    }
     const auto now = CurlConnection::Clock::now();
     if (transfer.headComplete_ && transfer.isRedirect() && transfer.body_.empty() &&
         now - transfer.headCompleteAt_ > transfer.limits_.redirectBodyWait) {

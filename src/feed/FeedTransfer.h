@@ -3,6 +3,7 @@
 #include "feed/CookieJar.h"
 #include "feed/CurlConnection.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -23,6 +24,7 @@ public:
         std::chrono::milliseconds readTimeout;
         std::chrono::milliseconds redirectBodyWait;
         std::size_t maxBodyBytes;
+        const std::atomic_bool* stop = nullptr;
     };
 
     FeedTransfer(CurlConnection& connection, CookieJar& cookies, CookieJar::Site site, Limits limits);
@@ -48,6 +50,8 @@ public:
     }
     // A redirect whose body did not begin in time: the answer counts as empty.
     bool redirectBodyLate() const noexcept { return redirectBodyLate_; }
+    // Given up because the stop flag turned true.
+    bool stopped() const noexcept { return stopped_; }
 
 private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -76,6 +80,7 @@ private:
     bool readTimedOut_ = false;
     bool tooLarge_ = false;
     bool redirectBodyLate_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace soramado

@@ -316,7 +316,10 @@ void Library::markRecorded(const QString& id, const QString& file, qint64 bytes,
 
 void Library::markFailed(const QString& id, const QString& reason) {
     const QString at = now();
-    change(id, "UPDATE episodes SET state = 'failed', last_error = ?2, last_failure = ?3 WHERE id = ?1",
+    // A skip the user made while it recorded stays, with its reason.
+    change(id,
+           "UPDATE episodes SET state = CASE WHEN state = 'skipped' THEN state ELSE 'failed' END, "
+           "last_error = CASE WHEN state = 'skipped' THEN last_error ELSE ?2 END, last_failure = ?3 WHERE id = ?1",
            [&](SqliteStatement& s) { s.bind(2, reason).bind(3, at); });
     noteTry(id, at, reason, true);
 }
@@ -325,7 +328,8 @@ void Library::markNotCounted(const QString& id, const QString& reason) {
     const QString at = now();
     change(id,
            "UPDATE episodes SET attempts = CASE WHEN state = 'recording' THEN max(attempts - 1, 0) ELSE attempts END, "
-           "state = CASE WHEN state = 'recording' THEN 'pending' ELSE state END, last_error = ?2 WHERE id = ?1",
+           "state = CASE WHEN state = 'recording' THEN 'pending' ELSE state END, "
+           "last_error = CASE WHEN state = 'skipped' THEN last_error ELSE ?2 END WHERE id = ?1",
            [&](SqliteStatement& s) { s.bind(2, reason); });
     noteTry(id, at, reason, false);
 }

@@ -77,6 +77,8 @@ public:
     // A failure that is not the episode's (no network, a full disk, ffmpeg missing): back to
     // pending, due again at the next run; the try is kept with its reason but not counted.
     void markNotCounted(const QString& id, const QString& reason);
+    // The user's: it stays skipped, whatever the recording running meanwhile ends with (but a
+    // file kept, which markRecorded notes).
     void markSkipped(const QString& id, const QString& reason);
     // A recording stopped by the user (Ctrl+C, SIGTERM): back to pending, and the attempt is
     // not counted, since the episode did nothing wrong.

@@ -50,13 +50,13 @@ bool WatchLock::tryAcquire() {
     return true;
 }
 
-bool WatchLock::acquireWithin(std::chrono::milliseconds timeout) {
+bool WatchLock::acquireWithin(std::chrono::milliseconds timeout, const std::atomic_bool* stop) {
     // flock has no timeout of its own; a short poll keeps the wait bounded without a signal.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     constexpr std::chrono::milliseconds kPoll{50};
     while (!tryAcquire()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
+        if (now >= deadline || (stop != nullptr && stop->load())) return false;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPoll, deadline - now));
     }
     return true;

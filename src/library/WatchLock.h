@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -28,8 +29,9 @@ public:
 
     // True when this object now holds the lock (also when it held it already).
     bool tryAcquire();
-    // Tries until `timeout` has passed; false when the lock stayed taken.
-    bool acquireWithin(std::chrono::milliseconds timeout);
+    // Tries until `timeout` has passed, or until `stop` (when set) turns true; false when the
+    // lock stayed taken.
+    bool acquireWithin(std::chrono::milliseconds timeout, const std::atomic_bool* stop = nullptr);
     void release();
     bool held() const { return held_; }
 

@@ -116,7 +116,8 @@ AudioCheck readMp4Audio(const QString& file) {
 
 namespace {
 
-AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std::vector<int>& keepOpen) {
+AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std::vector<int>& keepOpen,
+                      const std::atomic_bool* stop) {
     // ffprobe forgives a file cut short by a few bytes; the box reading does not.
     AudioCheck boxes = readMp4Audio(file);
     if (!boxes.holdsAudio || ffprobePath.isEmpty()) return boxes;
@@ -149,6 +150,7 @@ AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std
     };
     // Reading the headers of a local file takes moments; a stuck ffprobe must not hold the recording.
     options.timeLimit = std::chrono::minutes(2);
+    if (stop != nullptr) options.stopRequested = [stop] { return stop->load(); };
     const ChildResult end = runChild(argv, options);
     if (end.outcome == ChildResult::Outcome::NotStarted) return boxes;
     if (end.outcome != ChildResult::Outcome::Exited || end.exitCode != 0)
@@ -161,13 +163,13 @@ AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std
 }  // namespace
 
 AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath) {
-    return checkAudio(file, ffprobePath, {});
+    return checkAudio(file, ffprobePath, {}, nullptr);
 }
 
-AudioCheck checkRecordedAudio(int fd, const QString& ffprobePath) {
+AudioCheck checkRecordedAudio(int fd, const QString& ffprobePath, const std::atomic_bool* stop) {
     // The descriptor, opened anew by its number: no name on the way that another process
     // could have replaced.
-    return checkAudio(QStringLiteral("/proc/self/fd/%1").arg(fd), ffprobePath, {fd});
+    return checkAudio(QStringLiteral("/proc/self/fd/%1").arg(fd), ffprobePath, {fd}, stop);
 }
 
 QString ffprobeBeside(const QString& ffmpegPath) {

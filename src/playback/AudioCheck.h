@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace soramado {
 
 // What a finished recording holds.
@@ -18,7 +20,8 @@ struct AudioCheck {
 // that runs, ffprobe's (which reads the sound itself); the length is the shorter of the two.
 AudioCheck checkRecordedAudio(const QString& file, const QString& ffprobePath);
 // The same for the file open as `fd`.
-AudioCheck checkRecordedAudio(int fd, const QString& ffprobePath);
+// ffprobe is ended at once when `stop` turns true.
+AudioCheck checkRecordedAudio(int fd, const QString& ffprobePath, const std::atomic_bool* stop = nullptr);
 
 // A reading of the MP4 boxes that needs no other program: the top-level boxes must fill the
 // file exactly (a cut-off file does not), with a non-empty "mdat", and "moov" must hold a

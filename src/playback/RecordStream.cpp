@@ -33,7 +33,7 @@ using Status = RecordingOutcome::Status;
 const QString kExtension = QStringLiteral(".m4a");
 
 // The name of the file ffmpeg writes in the private folder.
-constexpr char kTemporaryName[] = "recording.m4a";
+constexpr const char* kTemporaryName = RecordingFolder::kRecordingName;
 // The widest number a Numbered recording takes, so that a stem cut to fit it fits them all.
 const QString kWidestNumber = QStringLiteral(" (999)");
 
@@ -58,6 +58,18 @@ public:
     // Where ffmpeg writes: through the descriptor of the private folder, never its name.
     QString pathForWriter() const {
         return QStringLiteral("/proc/self/fd/%1/%2").arg(folder_.fd()).arg(QLatin1String(kTemporaryName));
+    }
+
+    // Whether `directory` still names the folder the recording was begun in, and the private
+    // folder is still in it: removed or renamed meanwhile, the final name would be written
+    // where that path no longer leads.
+    bool folderStillAt(const QString& directory) const {
+        struct stat parent {
+        }, named{}, own{};
+        return ::fstat(folder_.parentFd(), &parent) == 0 &&
+               ::stat(QFile::encodeName(directory).constData(), &named) == 0 && parent.st_dev == named.st_dev &&
+               parent.st_ino == named.st_ino && parent.st_nlink > 0 && ::fstat(folder_.fd(), &own) == 0 &&
+               own.st_nlink > 0;
     }
 
     // Whether the name still leads to the file made here, not to something put in its place.
@@ -290,6 +302,15 @@ RecordingOutcome recordStream(const RecordingRequest& request,
     };
     const auto failWithLengths = [&](const QString& reason) { return withLengths(fail(reason)); };
     if (stopRequested()) return withLengths(ended(Status::Stopped, finalPath, QStringLiteral("stopped")));
+    const auto folderGone = [&] {
+        RecordingOutcome outcome = failWithLengths(
+            QStringLiteral("the folder %1 went away while recording (removed or renamed)").arg(directory));
+        outcome.folderGone = true;
+        return outcome;
+    };
+    // Whatever ffmpeg made of it (it cannot open its file in a folder removed), that is what
+    // happened.
+    if (!temp.folderStillAt(directory)) return folderGone();
     if (!log.lostPart().isEmpty())
         return failWithLengths(QStringLiteral("ffmpeg lost part of the stream: %1").arg(log.lostPart()));
     const auto ranFor = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
@@ -311,7 +332,8 @@ RecordingOutcome recordStream(const RecordingRequest& request,
     if (const int error = temp.flush(); error != 0)
         return failWithLengths(QStringLiteral("the file cannot be written: %1").arg(systemErrorText(error)));
 
-    const AudioCheck audio = checkRecordedAudio(temp.fd(), request.ffprobePath);
+    const AudioCheck audio = checkRecordedAudio(temp.fd(), request.ffprobePath, stop);
+    if (stopRequested()) return withLengths(ended(Status::Stopped, finalPath, QStringLiteral("stopped")));
     if (!audio.holdsAudio) return failWithLengths(audio.problem + lastLine);
     // Short of its stream by more than this, a recording lost part of it; the stall on the
     // last segment that ffmpeg reports nowhere ends so. 0.05 s: about two AAC frames, for
@@ -324,6 +346,9 @@ RecordingOutcome recordStream(const RecordingRequest& request,
 
     int error = 0;
     const QString placed = moveIntoPlace(temp, directory, stem, request.existing, error);
+    // Moved away in the moment before the file took its name: the file cannot be put there, or
+    // is in the folder where the path that would be noted no longer leads.
+    if (!temp.folderStillAt(directory)) return folderGone();
     if (placed.isEmpty())
         return failWithLengths(QStringLiteral("the file cannot be put in place: %1").arg(systemErrorText(error)));
     RecordingOutcome outcome = withLengths(ended(Status::Recorded, placed, {}));

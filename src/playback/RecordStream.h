@@ -73,6 +73,9 @@ struct RecordingOutcome {
     QString reason;
     // ffmpeg itself could not be started (missing or not executable).
     bool execError = false;
+    // The target folder was removed or renamed while recording: not the episode's fault, and no
+    // file is where filePath says.
+    bool folderGone = false;
     qint64 bytes = 0;
     // What the file holds, counted from its sound samples.
     double seconds = 0;

@@ -16,6 +16,9 @@ namespace soramado {
 namespace {
 
 constexpr char kPrefix[] = ".soramado-recording-";
+// Written into each private folder as it is made: a folder of the same name without it is
+// not soramado's.
+constexpr char kMarker[] = ".made-by-soramado";
 // The music folder, a series folder in it, and one more level.
 constexpr int kMaxDepth = 2;
 constexpr int kAttempts = 10;
@@ -44,10 +47,19 @@ std::vector<QByteArray> namesIn(int fd) {
     return names;
 }
 
-// Removes what the private folder holds, then the folder itself when `name` in `parent` is
-// still that folder.
+bool holdsMarker(int folder) {
+    struct stat marker {};
+    return ::fstatat(folder, kMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode);
+}
+
+// Removes what soramado writes in the private folder, then the folder itself when nothing else
+// is left in it and `name` in `parent` is still that folder.
 bool removeFolder(int parent, const QByteArray& name, int folder) {
-    for (const QByteArray& entry : namesIn(folder)) ::unlinkat(folder, entry.constData(), 0);
+    for (const char* own : {RecordingFolder::kRecordingName, kMarker}) {
+        struct stat entry {};
+        if (::fstatat(folder, own, &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(entry.st_mode))
+            ::unlinkat(folder, own, 0);
+    }
     struct stat ours {
     }, named{};
     if (::fstat(folder, &ours) != 0 || ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -56,24 +68,30 @@ bool removeFolder(int parent, const QByteArray& name, int folder) {
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }
 
-void sweep(int fd, const QString& path, int depth, QStringList& removed) {
+// Walks the music folder, a few levels deep and never through a link: `onFile` is given
+// each regular file, `onFolder` each folder of a private folder's name, open.
+template <typename OnFile, typename OnFolder>
+void walk(int fd, const QString& path, int depth, const OnFile& onFile, const OnFolder& onFolder) {
     for (const QByteArray& name : namesIn(fd)) {
         struct stat entry {};
         if (::fstatat(fd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
         const QString entryPath = path + u'/' + QFile::decodeName(name);
-        if (S_ISREG(entry.st_mode) && isTemporaryRecordingFile(QFile::decodeName(name))) {
-            if (::unlinkat(fd, name.constData(), 0) == 0) removed.append(entryPath);
+        if (S_ISREG(entry.st_mode)) {
+            onFile(entryPath);
         } else if (S_ISDIR(entry.st_mode)) {
             const UniqueFd folder = openFolderAt(fd, name.constData());
             if (!folder) continue;
-            if (!isPrivateFolderName(name)) {
-                if (depth < kMaxDepth) sweep(folder.get(), entryPath, depth + 1, removed);
-            } else if (::flock(folder.get(), LOCK_EX | LOCK_NB) == 0 && removeFolder(fd, name, folder.get())) {
-                // A recording that is still running holds the lock.
-                removed.append(entryPath);
-            }
+            if (isPrivateFolderName(name)) onFolder(fd, name, folder.get(), entryPath);
+            else if (depth < kMaxDepth) walk(folder.get(), entryPath, depth + 1, onFile, onFolder);
         }
     }
+}
+
+template <typename OnFile, typename OnFolder>
+void walkMusicFolder(const QString& folder, const OnFile& onFile, const OnFolder& onFolder) {
+    // The music folder itself may be a link; nothing under it is followed.
+    const UniqueFd top(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top) walk(top.get(), folder, 0, onFile, onFolder);
 }
 
 }  // namespace
@@ -99,6 +117,13 @@ RecordingFolder::RecordingFolder(const QString& parent) : parentPath_(parent) {
         // name is tried.
         if (folder && ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(folder.get(), &status) == 0 &&
             status.st_nlink > 0 && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0) {
+            const UniqueFd marker(
+                ::openat(folder.get(), kMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!marker) {
+                error_ = errno;
+                ::unlinkat(parent_.get(), name_.constData(), AT_REMOVEDIR);
+                return;
+            }
             folder_ = std::move(folder);
             return;
         }
@@ -120,10 +145,25 @@ bool isTemporaryRecordingFile(const QString& fileName) {
 
 QStringList removeAbandonedRecordings(const QString& folder) {
     QStringList removed;
-    // The music folder itself may be a link; nothing under it is followed.
-    const UniqueFd top(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (top) sweep(top.get(), folder, 0, removed);
+    walkMusicFolder(
+        folder, [](const QString&) {},
+        [&](int parent, const QByteArray& name, int fd, const QString& path) {
+            // A recording that is still running holds the lock.
+            if (holdsMarker(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && removeFolder(parent, name, fd))
+                removed.append(path);
+        });
     return removed;
+}
+
+QStringList olderTemporaryFiles(const QString& folder) {
+    QStringList found;
+    walkMusicFolder(
+        folder,
+        [&](const QString& path) {
+            if (isTemporaryRecordingFile(path.section(u'/', -1))) found.append(path);
+        },
+        [](int, const QByteArray&, int, const QString&) {});
+    return found;
 }
 
 }  // namespace soramado

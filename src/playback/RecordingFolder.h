@@ -9,11 +9,16 @@
 namespace soramado {
 
 // The private folder a recording is written in: ".soramado-recording-XXXXXX" inside the
-// target folder, made by mkdtemp (mode 0700, so no other user can put anything in it), and
-// locked with flock for as long as it exists, so that a later run can tell the folder of a
-// live recording from one its dead owner left. Going, it removes itself and what it holds.
+// target folder, made by mkdtemp (mode 0700, so no other user can put anything in it), marked
+// as soramado's by a file of its own, and locked with flock for as long as it exists, so that
+// a later run can tell the folder of a live recording from one its dead owner left. Going, it
+// removes what soramado wrote in it (the marker and kRecordingName), then itself when that
+// leaves it empty.
 class RecordingFolder {
 public:
+    // The one file a recording writes in the folder.
+    static constexpr char kRecordingName[] = "recording.m4a";
+
     explicit RecordingFolder(const QString& parent);
     ~RecordingFolder();
     RecordingFolder(const RecordingFolder&) = delete;
@@ -40,8 +45,14 @@ private:
 bool isTemporaryRecordingFile(const QString& fileName);
 
 // Removes what recordings whose process died left under `folder` and its subfolders (a few
-// levels deep, never through a link): private folders that nobody holds locked, and files of
-// the older "<name>.part-XXXXXX.m4a" pattern. Returns the paths it removed.
+// levels deep, never through a link): private folders that carry the marker and that nobody
+// holds locked. Only the files soramado writes there go; a folder that holds anything else
+// stays. Returns the paths it removed.
 QStringList removeAbandonedRecordings(const QString& folder);
+
+// The files of the older temporary pattern at the same places (regular files, no link). A
+// name proves nothing: a user may call a file so. Whoever removes one must know soramado
+// wrote it (OwnFiles).
+QStringList olderTemporaryFiles(const QString& folder);
 
 }  // namespace soramado

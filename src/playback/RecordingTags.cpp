@@ -30,7 +30,7 @@ QString tagNamed(const QJsonObject& tags, QLatin1String key) {
     return {};
 }
 
-TagReading askFfprobe(const QString& file, const QString& ffprobePath) {
+TagReading askFfprobe(const QString& file, const QString& ffprobePath, const std::atomic_bool* stop) {
     std::string answer;
     QByteArray lastError;
     ChildOptions options;
@@ -42,6 +42,7 @@ TagReading askFfprobe(const QString& file, const QString& ffprobePath) {
         if (!text.isEmpty()) lastError = text;
     };
     options.timeLimit = kFfprobeLimit;
+    if (stop != nullptr) options.stopRequested = [stop] { return stop->load(); };
     const ChildResult end =
         runChild({QFile::encodeName(ffprobePath).toStdString(), "-v", "error", "-show_entries",
                   "format_tags=episode_id,title,album,date", "-of", "json", QFile::encodeName(file).toStdString()},
@@ -73,7 +74,7 @@ TagReading askFfprobe(const QString& file, const QString& ffprobePath) {
 
 }  // namespace
 
-TagReading readRecordingTags(const QString& file, const QString& ffprobePath) {
+TagReading readRecordingTags(const QString& file, const QString& ffprobePath, const std::atomic_bool* stop) {
     const Mp4TagReading boxes = readMp4Tags(Mp4Bytes::ofFile(file));
     switch (boxes.outcome) {
     case Mp4TagReading::Outcome::Read: return {Outcome::Read, boxes.tags, {}};
@@ -82,7 +83,7 @@ TagReading readRecordingTags(const QString& file, const QString& ffprobePath) {
     }
     if (ffprobePath.isEmpty())
         return {Outcome::Unusable, {}, boxes.problem + QStringLiteral(", and there is no ffprobe to read it")};
-    return askFfprobe(file, ffprobePath);
+    return askFfprobe(file, ffprobePath, stop);
 }
 
 }  // namespace soramado

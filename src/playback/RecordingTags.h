@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace soramado {
 
 // The tags soramado writes into a recording (EpisodeFiling) and reads back, by ffmpeg's names.
@@ -25,7 +27,8 @@ struct TagReading {
 };
 
 // readMp4Tags on the file, then, for a file whose tags it cannot tell, ffprobe at
-// `ffprobePath` (empty: none), given 30 s.
-TagReading readRecordingTags(const QString& file, const QString& ffprobePath);
+// `ffprobePath` (empty: none), given 30 s; ffprobe is ended at once, and the file Unreadable,
+// when `stop` turns true.
+TagReading readRecordingTags(const QString& file, const QString& ffprobePath, const std::atomic_bool* stop = nullptr);
 
 }  // namespace soramado

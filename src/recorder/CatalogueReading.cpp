@@ -2,7 +2,9 @@
 
 #include "catalogue/EpisodeDuration.h"
 #include "catalogue/EpisodeList.h"
+#include "feed/FeedRequestError.h"
 #include "recorder/RecorderError.h"
+#include "recorder/RunStopped.h"
 
 #include <exception>
 #include <set>
@@ -20,6 +22,8 @@ template <typename Read>
 auto readAt(const std::string& url, Read read) {
     try {
         return read();
+    } catch (const FeedStopped&) {
+        throw RunStopped();
     } catch (const AppError& error) {
         failAt(url, std::current_exception(), error);
     }

@@ -14,7 +14,8 @@ namespace soramado {
 // The catalogue as a run reads it, for every front end. A feed that cannot be fetched or read,
 // and a walk over it that ends early, throw RecorderError CatalogueUnreadable with the address
 // asked for; nothing read before the failure is returned. The session must not turn failures
-// into something else (no failure handler that throws).
+// into something else (no failure handler that throws). A fetch given up on the session's stop
+// flag throws RunStopped.
 
 // The series whose title matches `keyword`, in feed order (see searchSeries).
 std::vector<SeriesRow> seriesMatching(CatalogueSession& session, const QString& keyword);

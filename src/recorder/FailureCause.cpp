@@ -23,7 +23,7 @@ constexpr std::array kNotTheEpisodes = {
 
 FailureCause failureCause(const RecordingOutcome& outcome, bool targetFull) {
     if (outcome.status == RecordingOutcome::Status::Stopped) return FailureCause::Interrupted;
-    if (outcome.execError || targetFull) return FailureCause::NotTheEpisodes;
+    if (outcome.execError || outcome.folderGone || targetFull) return FailureCause::NotTheEpisodes;
     for (const char* text : kNotTheEpisodes)
         if (outcome.reason.contains(QLatin1String(text))) return FailureCause::NotTheEpisodes;
     // Nothing ran and none of the above: the folder could not take a file, or the address is

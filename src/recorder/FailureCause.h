@@ -12,7 +12,7 @@ namespace soramado {
 // and make it wait before the next one; the others leave it due at the next run.
 enum class FailureCause {
     Episode,         // its stream is missing, cut, not audio, too short
-    NotTheEpisodes,  // no network, the target folder unwritable or full, ffmpeg missing
+    NotTheEpisodes,  // no network, the target folder unwritable, full or gone, ffmpeg missing
     Interrupted,     // the run was stopped
 };
 

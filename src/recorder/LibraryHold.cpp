@@ -4,20 +4,23 @@
 #include "recorder/RecorderError.h"
 #include "recorder/RecorderSetup.h"
 #include "recorder/RunObserver.h"
+#include "recorder/RunStopped.h"
 
 #include <QFileInfo>
 
 namespace soramado {
 
-LibraryHold::LibraryHold(const RecorderSetup& setup, bool lock, RunObserver& observer) {
+LibraryHold::LibraryHold(const RecorderSetup& setup, bool lock, RunObserver& observer, const std::atomic_bool* stop) {
     if (lock) {
         const QString libraryPath = QFileInfo(setup.libraryPath).absoluteFilePath();
         makePrivateFolder(QFileInfo(libraryPath).absolutePath());
         lock_ = std::make_unique<WatchLock>(WatchLock::besideLibrary(libraryPath));
         if (!lock_->tryAcquire()) {
             observer.waitingForLock(lock_->busyMessage());
-            if (!lock_->acquireWithin(setup.lockWait))
+            if (!lock_->acquireWithin(setup.lockWait, stop)) {
+                if (stop != nullptr && stop->load()) throw RunStopped();
                 throw RecorderError(RecorderErrorKind::LockBusy, lock_->busyMessage());
+            }
         }
     }
     LibraryOptions options = setup.library;

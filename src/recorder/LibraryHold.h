@@ -3,6 +3,7 @@
 #include "library/Library.h"
 #include "library/WatchLock.h"
 
+#include <atomic>
 #include <memory>
 
 namespace soramado {
@@ -18,8 +19,9 @@ class LibraryHold {
 public:
     // With `lock`, waits for the lock up to setup.lockWait, saying so first through
     // observer.waitingForLock when it is taken. Throws RecorderError LockBusy when the wait runs
-    // out, AppError (LibraryError) when the lock file or the library cannot be used.
-    LibraryHold(const RecorderSetup& setup, bool lock, RunObserver& observer);
+    // out, RunStopped when `stop` turns true first, AppError (LibraryError) when the lock file or
+    // the library cannot be used.
+    LibraryHold(const RecorderSetup& setup, bool lock, RunObserver& observer, const std::atomic_bool* stop = nullptr);
 
     Library& library() { return *library_; }
 

@@ -4,6 +4,7 @@
 #include "library/Library.h"
 #include "playback/RecordingFolder.h"
 #include "playback/RecordingTags.h"
+#include "recorder/RunStopped.h"
 #include "session/EpisodeFiling.h"
 
 #include <QDir>
@@ -38,7 +39,9 @@ EpisodeInfo episodeTagged(const RecordingTags& tags) {
 
 }  // namespace
 
-RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library, bool note) {
+RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library, bool note,
+                                  const std::atomic_bool* stop) {
+    const auto stopped = [stop] { return stop != nullptr && stop->load(); };
     RecordingsOnDisk onDisk;
     // Read at once, not looked up file by file.
     const QSet<QString> recorded = note ? library.recordedIds() : QSet<QString>();
@@ -46,6 +49,7 @@ RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobeP
     std::vector<Library::RecordingOnDisk> found;
     QDirIterator it(folder, {QStringLiteral("*.m4a")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
+        if (stopped()) throw RunStopped();
         const QString file = it.next();
         // What a recording in progress, or one a dead run left, writes: not a recording yet.
         if (isTemporaryRecordingFile(it.fileName())) continue;
@@ -56,7 +60,9 @@ RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobeP
         std::optional<RecordingTags> tags;
         std::optional<QString> id = library.cachedEpisodeId(file, size, mtimeNs);
         if (!id) {
-            const TagReading reading = readRecordingTags(file, ffprobePath);
+            const TagReading reading = readRecordingTags(file, ffprobePath, stop);
+            // A read given up on the stop says nothing of the file.
+            if (stopped()) throw RunStopped();
             // Neither is "no tag": the file is read again by the next run.
             if (reading.outcome == TagReading::Outcome::Unreadable) onDisk.unread.push_back({file, reading.problem});
             if (reading.outcome == TagReading::Outcome::Unusable) onDisk.unusable.push_back({file, reading.problem});
@@ -70,11 +76,12 @@ RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobeP
         if (!note || recorded.contains(*id)) continue;
         // Read before by a dry run, or a note that failed: its titles are read again.
         if (!tags) {
-            const TagReading again = readRecordingTags(file, ffprobePath);
+            const TagReading again = readRecordingTags(file, ffprobePath, stop);
             if (again.outcome == TagReading::Outcome::Read && again.tags.episodeId == *id) tags = again.tags;
         }
         if (tags) found.push_back({episodeTagged(*tags), file, size});
     }
+    if (stopped()) throw RunStopped();
     bestEffort([&] { library.cacheEpisodeIds(read); });
     if (note) bestEffort([&] { library.noteFoundRecordings(found); });
     return onDisk;

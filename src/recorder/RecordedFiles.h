@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -39,9 +40,10 @@ struct RecordingsOnDisk {
 // be read is not kept, and is read again by the next run. With `note`, episodes found are
 // noted in the library as recorded, so that a new or rebuilt library knows them; without it
 // (a dry run) no episode is changed. A library that cannot be written does not stop it: what
-// was found is still returned.
-RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library,
-                                  bool note = true);
+// was found is still returned. Once `stop` turns true it throws RunStopped at the next file (a
+// read under way is given up), and nothing of this scan is written to the library.
+RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobePath, Library& library, bool note = true,
+                                  const std::atomic_bool* stop = nullptr);
 
 // The unread file that could be the recording of `episode` (one in the folder it is filed
 // into under `folder`), or null.

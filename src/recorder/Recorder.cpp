@@ -8,6 +8,7 @@
 #include "recorder/RecordingRunner.h"
 #include "recorder/RunObserver.h"
 #include "recorder/RunPreparation.h"
+#include "recorder/RunStopped.h"
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
 
@@ -60,21 +61,46 @@ Recorder::Recorder(RecorderSetup setup, CatalogueSession& catalogue, RunObserver
 
 RunReport Recorder::watch(const WatchRequest& request) {
     RunReport report;
+    untilStopped(report, [&] { watchInto(request, report); });
+    return report;
+}
+
+RunReport Recorder::record(const RecordRequest& request) {
+    RunReport report;
+    untilStopped(report, [&] { recordInto(request, report); });
+    return report;
+}
+
+template <typename Run>
+void Recorder::untilStopped(RunReport& report, Run run) {
+    try {
+        run();
+    } catch (const RunStopped&) {
+        // Stopped while it waited: nothing was recorded, and what it had read is not noted.
+        report.recordings.stopped = true;
+    }
+}
+
+void Recorder::watchInto(const WatchRequest& request, RunReport& report) {
     FollowedKeywords followed = followedKeywords(setup_.subscriptionsPath);
     for (const BadSubscription& line : followed.passedOver)
         observer_.subscriptionPassedOver(setup_.subscriptionsPath, line);
     report.badSubscriptions = std::move(followed.passedOver);
     report.keywords = static_cast<int>(followed.keywords.size());
-    if (followed.keywords.isEmpty()) return report;
+    if (followed.keywords.isEmpty()) return;
 
     const bool recording = !request.dryRun;
-    LibraryHold hold(setup_, recording, observer_);
+    LibraryHold hold(setup_, recording, observer_, stop_);
     Library& library = hold.library();
     if (recording) {
         checkCanRecord(setup_.tools, request.into);
-        cleanUpAfterDeadRuns(library, request.into, observer_);
+        cleanUpAfterDeadRuns(library, request.into, setup_.tools, observer_, stop_);
     }
-    const auto onDisk = recordingsOnDisk(request.into, setup_.tools.ffprobePath, library, recording);
+    const auto onDisk = recordingsOnDisk(request.into, setup_.tools.ffprobePath, library, recording, stop_);
+    for (BadSubscription& line : passOverRunawayKeywords(catalogue_, followed)) {
+        observer_.subscriptionPassedOver(setup_.subscriptionsPath, line);
+        report.badSubscriptions.push_back(std::move(line));
+    }
     WatchPlan plan = planWatch(catalogue_, library, followed.keywords, recording, onDisk.byEpisode);
     report.catalogueRead = true;
     for (const SeriesFailure& failure : plan.seriesFailures) observer_.seriesUnreadable(failure);
@@ -84,21 +110,19 @@ RunReport Recorder::watch(const WatchRequest& request) {
     report.seriesFailures = std::move(plan.seriesFailures);
     report.wanted = std::move(plan.wanted);
     report.missed = std::move(plan.missed);
-    if (!recording) return report;
+    if (!recording) return;
 
     // Run even with nothing to record: a stop asked for meanwhile is still reported.
     RecordingRunner runner(library, setup_.tools, observer_, stop_, request.jobs);
     report.recordings = runner.run(report.wanted, request.into, RecordingRequest::Existing::Numbered);
     report.feedProblems = feedProblemsAfterRun(setup_, library);
-    return report;
 }
 
-RunReport Recorder::record(const RecordRequest& request) {
-    RunReport report;
-    LibraryHold hold(setup_, true, observer_);
+void Recorder::recordInto(const RecordRequest& request, RunReport& report) {
+    LibraryHold hold(setup_, true, observer_, stop_);
     Library& library = hold.library();
     checkCanRecord(setup_.tools, request.into);
-    cleanUpAfterDeadRuns(library, request.into, observer_);
+    cleanUpAfterDeadRuns(library, request.into, setup_.tools, observer_, stop_);
 
     std::vector<SeriesRow> candidates;
     if (request.series) candidates.push_back(seriesWithIds(catalogue_, request.series->first, request.series->second));
@@ -116,10 +140,10 @@ RunReport Recorder::record(const RecordRequest& request) {
         observer_.episodeNotFound(id);
         report.notFound << id;
     }
-    if (found.empty()) return report;
+    if (found.empty()) return;
 
     if (!request.again) {
-        const auto onDisk = recordingsOnDisk(request.into, setup_.tools.ffprobePath, library);
+        const auto onDisk = recordingsOnDisk(request.into, setup_.tools.ffprobePath, library, true, stop_);
         std::erase_if(found, [&](const CatalogueEpisode& episode) {
             const QString file = recordedFile(library, onDisk, episode.info.id);
             if (file.isEmpty()) return false;
@@ -133,7 +157,6 @@ RunReport Recorder::record(const RecordRequest& request) {
     RecordingRunner runner(library, setup_.tools, observer_, stop_, 1);
     report.recordings = runner.run(report.wanted, request.into, request.existing);
     report.feedProblems = feedProblemsAfterRun(setup_, library);
-    return report;
 }
 
 }  // namespace soramado

@@ -42,7 +42,9 @@ struct RecordRequest {
 // calls it on a worker thread, and uses the catalogue session on that thread only. It tells
 // `observer` what happens (RunObserver says on which thread) and returns how it ended. Once
 // `stop` turns true no further recording starts and those running are stopped (within a tenth of
-// a second); the run then ends as usual, with RecordingTally::stopped. What ends a run early is
+// a second); the run then ends as usual, with RecordingTally::stopped. A stop while it waits
+// for the watch lock, a feed or the scan of recorded files ends it there within a second, the
+// same way, with nothing of what it read noted in the library. What ends a run early is
 // thrown: RecorderError (no ffmpeg, an unusable target folder, the watch lock kept past
 // setup.lockWait, a feed it needs unreadable) or AppError (the library, the lock file or the
 // subscriptions file cannot be used). A run that records holds the watch lock, first cleans up
@@ -68,6 +70,12 @@ public:
     RunReport record(const RecordRequest& request);
 
 private:
+    void watchInto(const WatchRequest& request, RunReport& report);
+    void recordInto(const RecordRequest& request, RunReport& report);
+    // Runs `run`; a stop met while it waits ends the report as stopped.
+    template <typename Run>
+    void untilStopped(RunReport& report, Run run);
+
     RecorderSetup setup_;
     CatalogueSession& catalogue_;
     RunObserver& observer_;

@@ -2,6 +2,7 @@
 
 #include "library/Library.h"
 #include "playback/RecordingFolder.h"
+#include "recorder/OwnFiles.h"
 #include "recorder/RecorderError.h"
 #include "recorder/RunObserver.h"
 
@@ -20,8 +21,12 @@ void checkCanRecord(const RecordingTools& tools, const QString& into) {
                             QStringLiteral("cannot write into the folder %1").arg(into));
 }
 
-void cleanUpAfterDeadRuns(Library& library, const QString& into, RunObserver& observer) {
-    const QStringList removed = removeAbandonedRecordings(into);
+void cleanUpAfterDeadRuns(Library& library, const QString& into, const RecordingTools& tools, RunObserver& observer,
+                          const std::atomic_bool* stop) {
+    QStringList removed = removeAbandonedRecordings(into);
+    OwnFiles own(library, into, tools.ffprobePath, stop);
+    for (const QString& file : olderTemporaryFiles(into))
+        if (own.removeIfOwn(file)) removed << file;
     if (!removed.isEmpty()) observer.leftoversRemoved(removed);
     library.releaseAbandoned();
 }

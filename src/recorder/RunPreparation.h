@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace soramado {
 
 class Library;
@@ -16,9 +18,11 @@ class RunObserver;
 // TargetUnusable when the folder cannot be made or written.
 void checkCanRecord(const RecordingTools& tools, const QString& into);
 
-// What runs that died left: their temporary folders and files under `into` go (told through
+// What runs that died left: their private folders under `into` go, and the temporary files of
+// the older pattern that soramado can prove it wrote (OwnFiles; told through
 // observer.leftoversRemoved), and their rows are due again without a try spent. Only a run
 // holding the watch lock may do it. Throws AppError when the library cannot be written.
-void cleanUpAfterDeadRuns(Library& library, const QString& into, RunObserver& observer);
+void cleanUpAfterDeadRuns(Library& library, const QString& into, const RecordingTools& tools, RunObserver& observer,
+                          const std::atomic_bool* stop);
 
 }  // namespace soramado

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/KeywordMatcher.h"
+#include "session/CatalogueSession.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,12 +22,19 @@ struct BadSubscription {
 // passed over.
 struct FollowedKeywords {
     QStringList keywords;
+    std::vector<int> lines;  // the line of each keyword
     std::vector<BadSubscription> passedOver;
 };
 
 // The subscriptions file at `path` (see Subscriptions), each keyword compiled once so that a
 // broken one is named before any request. Throws AppError when the file cannot be read.
 FollowedKeywords followedKeywords(const QString& path);
+
+// Keywords whose matching runs away over the titles of the new-arrivals feed (a limit of the
+// matcher reached) move from `followed.keywords` to `followed.passedOver`, with their lines, so
+// that the others are still watched; the passed-over lines are returned. Throws what reading
+// the catalogue throws otherwise (CatalogueReading).
+std::vector<BadSubscription> passOverRunawayKeywords(CatalogueSession& session, FollowedKeywords& followed);
 
 // Nothing when `keyword` is a regular expression a search can use; else why not.
 std::optional<KeywordError> keywordProblem(const QString& keyword);

@@ -3,6 +3,7 @@
 #include "CliFixture.h"
 #include "LoopbackHls.h"
 #include "TestFiles.h"
+#include "library/WatchLock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,11 +20,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace soramado::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace std::chrono_literals;
 
 class CliBinaryTest : public CliFixture {
@@ -37,6 +42,7 @@ protected:
         env.insert("XDG_DATA_HOME", home_->filePath("data"));
         env.insert("SORAMADO_API_BASE_URL", QString::fromStdString(catalogue->apiBaseUrl()));
         env.insert("SORAMADO_CA_FILE", QString::fromStdString(catalogue->caFile()));
+        for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(SORAMADO_CLI_PATH), args);
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -65,6 +71,9 @@ protected:
         return run;
     }
 
+    // Set besides the usual for the binaries started next.
+    std::map<QString, QString> extraEnvironment_;
+
     bool anyFileNamed(const QString& part) const {
         QDirIterator it(musicDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -92,6 +101,104 @@ TEST_F(CliBinaryTest, SignalsStopTheRecordingAndLeaveNothing) {
         const CliResult history = cli({"history"});
         EXPECT_THAT(history.out, HasSubstr("pending\t"));
         EXPECT_THAT(history.out, HasSubstr("\t0 tries"));
+    }
+}
+
+// Each wait a run can be in before it records, with what makes it wait and what shows the run is
+// in it. A stop in any of them ends the run within moments, as a stop mid-recording does.
+TEST_F(CliBinaryTest, SignalsEndEveryWaitOfARunAtOnce) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode("ラジオ英会話 第10回", "2026-12-14")}}});
+    ASSERT_EQ(cli({"subscribe", "英会話"}).code, 0);
+    const QString library = libraryPath();
+    std::unique_ptr<WatchLock> otherRun;
+    std::size_t feedRequestsBefore = 0;
+    const QString tools = home_->filePath("tools");
+    const QString probing = home_->filePath("ffprobe-started");
+    const auto ffprobeReadsInHome = [&] {
+        const QByteArray home = QFile::encodeName(home_->path());
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            if (!cmdline.open(QIODevice::ReadOnly)) continue;
+            const QByteArray line = cmdline.readAll();
+            if (line.contains("ffprobe") && line.contains(home)) return true;
+        }
+        return false;
+    };
+    struct Wait {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<bool(const QString& err)> waiting;
+        std::function<void()> release;
+    };
+    const Wait waits[] = {
+        {"AnotherRunsLock",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(library).path()));
+             otherRun = std::make_unique<WatchLock>(WatchLock::besideLibrary(library));
+             ASSERT_TRUE(otherRun->tryAcquire());
+         },
+         [](const QString& err) { return err.contains("Waiting for it to end."); }, [&] { otherRun.reset(); }},
+        {"AFeedThatTrickles",
+         [&] {
+             feedRequestsBefore = catalogue->apiTargets().size();
+             catalogue->setApiTrickle(500ms);
+         },
+         [&](const QString&) { return catalogue->apiTargets().size() > feedRequestsBefore; },
+         [] { catalogue->setApiTrickle(0ms); }},
+        // Files no box reading can tell, each read by the real ffprobe.
+        {"TheFirstScanOfManyFiles",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(musicDir() + "/Old"));
+             for (int i = 0; i < 400; ++i) writeBytes(musicDir() + QStringLiteral("/Old/tape %1.m4a").arg(i), "tape");
+         },
+         [&](const QString&) { return ffprobeReadsInHome(); }, [&] { QDir(musicDir() + "/Old").removeRecursively(); }},
+        // An ffprobe that never answers, beside the real ffmpeg.
+        {"AnFfprobeThatHangs",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(tools));
+             QFile::link("/usr/bin/ffmpeg", tools + "/ffmpeg");
+             writeBytes(tools + "/ffprobe", "#!/bin/sh\ntouch '" + QFile::encodeName(probing) + "'\nexec sleep 60\n");
+             ASSERT_EQ(::chmod(QFile::encodeName(tools + "/ffprobe").constData(), 0755), 0);
+             extraEnvironment_["SORAMADO_FFMPEG_FOLDER"] = tools;
+             ASSERT_TRUE(QDir().mkpath(musicDir()));
+             writeBytes(musicDir() + "/tape.m4a", "tape");
+         },
+         [&](const QString&) { return QFileInfo::exists(probing); },
+         [&] {
+             QFile::remove(probing);
+             QFile::remove(musicDir() + "/tape.m4a");
+             extraEnvironment_.clear();
+         }},
+    };
+    for (const Wait& wait : waits) {
+        for (int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(wait.name) + " " + std::to_string(signal));
+            wait.arrange();
+            QTemporaryDir errDir;
+            const QString errFile = errDir.filePath("err");
+            QProcess process;
+            process.setStandardErrorFile(errFile);
+            start(process, {"watch", "--quiet"});
+            const bool waiting =
+                test::waitFor([&] { return wait.waiting(QString::fromUtf8(fileBytes(errFile))); }, 30s);
+            EXPECT_TRUE(waiting) << "the run never waited there";
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+            // Moments, not a timing: the run waited a minute and more before.
+            const bool ended = process.waitForFinished(3000);
+            EXPECT_TRUE(ended) << "still running 3 s after the signal";
+            if (!ended) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+            wait.release();
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 4);
+            EXPECT_THAT(fileBytes(errFile).toStdString(), HasSubstr("soramado-cli: stopped"));
+            EXPECT_FALSE(anyFileNamed(".soramado-recording-"));
+            const CliResult history = cli({"history"});
+            EXPECT_THAT(history.out, Not(HasSubstr("recording\t")));
+            EXPECT_THAT(history.out, Not(HasSubstr("recorded\t")));
+        }
     }
 }
 

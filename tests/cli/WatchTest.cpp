@@ -548,6 +548,24 @@ TEST_F(WatchTest, SkipKeepsAnEpisodeFromWatchAndRetryBringsItBack) {
     EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a"}));
 }
 
+TEST_F(WatchTest, RetryOfARecordedEpisodeSaysItIsRecordedAndHowToRecordItAgain) {
+    catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
+    ASSERT_EQ(cli({"watch", "--quiet"}).code, 0);
+    const std::string id = entryFor(historyJson(), kEikaiwa10)["episode_id"].toString().toStdString();
+    const std::string file = (musicDir() + "/ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a").toStdString();
+
+    const CliResult retried = cli({"retry", id});
+    EXPECT_EQ(retried.code, 0);
+    EXPECT_EQ(retried.out, "recorded already: " + id + " (" + file +
+                               "); to record it again: soramado-cli record --again '" + id + "'\n");
+    EXPECT_EQ(cli({"watch"}).out, "nothing new to record\n");
+    // The advice works as it stands.
+    const CliResult again = cli({"record", "--again", "--quiet", id});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a",
+                                                     "ラジオ英会話/ラジオ英会話 第10回 (2026-12-14) (2).m4a"}));
+}
+
 TEST_F(WatchTest, StopMidRecordingLeavesNoFileAndARetryableRow) {
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10, "2026-12-14")}}});
     catalogue->setSegmentDelay(1500ms);

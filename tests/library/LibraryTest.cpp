@@ -330,6 +330,33 @@ TEST_F(LibraryTest, ASkippedEpisodeIsNotWantedAndSaysWhy) {
     EXPECT_FALSE(library.wantsRecording(QStringLiteral("a")));
 }
 
+// `skip ID` from another process while the episode records: however that recording ends
+// unrecorded, the skip stays, with the user's reason.
+TEST_F(LibraryTest, ASkipMadeWhileTheEpisodeRecordsOutlastsTheRecordingsEnd) {
+    Library library = open();
+    const struct {
+        const char* name;
+        void (*end)(Library&, const QString&);
+    } ends[] = {
+        {"Failed",
+         [](Library& l, const QString& id) { l.markFailed(id, QStringLiteral("ffmpeg exited with status 1")); }},
+        {"NotCounted", [](Library& l, const QString& id) { l.markNotCounted(id, QStringLiteral("no network")); }},
+        {"Interrupted", [](Library& l, const QString& id) { l.markInterrupted(id); }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        const QString id = QString::fromLatin1(end.name);
+        library.noteSeen(episode(id));
+        library.markRecording(id);
+        library.markSkipped(id, QStringLiteral("skipped by the user"));
+        end.end(library, id);
+        EXPECT_EQ(library.entry(id)->state, EpisodeState::Skipped);
+        EXPECT_EQ(library.entry(id)->lastError, QStringLiteral("skipped by the user"));
+        minutesPass(24 * 60 * 30);
+        EXPECT_FALSE(library.wantsRecording(id));
+    }
+}
+
 TEST_F(LibraryTest, AnEpisodeNeverSeenIsWantedButCannotBeMarked) {
     Library library = open();
     const QString expected = QStringLiteral("No episode nope in %1.").arg(path());

@@ -1,24 +1,16 @@
 // The scan of the target folder for recordings by their episode_id tag, with real files tagged
 // by ffmpeg and read by ffprobe.
+#include "TaggedRecording.h"
 #include "library/Library.h"
 #include "recorder/RecordedFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace soramado::test {
 namespace {
-
-// One second of tone as AAC in MP4, tagged with the episode's id as a recording is.
-bool makeRecording(const QString& path, const QString& episodeId) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                                            "-c:a", "aac", "-metadata", "episode_id=" + episodeId, path});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
 
 TEST(RecordedFiles, WhatARecordingInProgressWritesIsNoRecording) {
     QTemporaryDir home;

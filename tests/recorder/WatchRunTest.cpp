@@ -2,6 +2,7 @@
 // the stream served from 127.0.0.1, real ffprobe checking it, the library in a temporary home,
 // and what the run tells through its events and its report.
 #include "LoopbackHls.h"
+#include "QtPrinters.h"
 #include "RecorderFixture.h"
 #include "TestFiles.h"
 #include "feed/FeedRequestError.h"
@@ -130,6 +131,25 @@ TEST_F(WatchRunTest, ASubscriptionLineThatCannotBeUsedIsNamedAndTheOthersAreFoll
     EXPECT_EQ(report.wanted.size(), 3u);
 }
 
+TEST_F(WatchRunTest, AKeywordWhoseMatchingRunsAwayIsNamedAndTheOthersAreFollowed) {
+    std::vector<FakeSeries> series = baseSeries();
+    std::string longTitle;
+    for (int i = 0; i < 40; ++i) longTitle += "word ";
+    series.push_back({longTitle + "!", "SITE4", "01", {episode("Words 1", "2026-12-13")}});
+    catalogue->setSeries(series);
+    writeBytes(subscriptionsPath(), "英会話\n(\\w+\\s?)+$\nJazz\n");
+    EventLog log;
+    const RunReport report = watch(log, true);
+    ASSERT_EQ(report.badSubscriptions.size(), 1u);
+    EXPECT_EQ(report.badSubscriptions[0].line, 2);
+    EXPECT_EQ(report.badSubscriptions[0].keyword, "(\\w+\\s?)+$");
+    EXPECT_EQ(report.badSubscriptions[0].error.reason(),
+              "its matching ran away (match limit exceeded); make it simpler");
+    EXPECT_THAT(log.lines(), ElementsAre("passed over line 2: (\\w+\\s?)+$"));
+    EXPECT_EQ(titles(report.wanted),
+              (std::vector<std::string>{"ラジオ英会話 第9回", "Jazz Night 1", "ラジオ英会話 第10回"}));
+}
+
 TEST_F(WatchRunTest, FailuresThatEndARunComeTypedAndSpendNoTry) {
     catalogue->setSeries(baseSeries());
     QTemporaryDir scratch;
@@ -221,6 +241,42 @@ TEST_F(WatchRunTest, AStopFromAnotherThreadEndsTheRunWithNothingKeptAndNoTrySpen
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->state, EpisodeState::Pending);
     EXPECT_EQ(entry->attempts, 0);
+}
+
+// The folder a recording goes to, taken away while ffmpeg writes: what happened is said, the
+// episode spends no try, and no file is noted where none is.
+TEST_F(WatchRunTest, AFolderThatGoesAwayMidRecordingIsNotTheEpisodesFault) {
+    enum class Away { SeriesFolderRemoved, MusicFolderRenamed };
+    for (const Away away : {Away::SeriesFolderRemoved, Away::MusicFolderRenamed}) {
+        SCOPED_TRACE(away == Away::SeriesFolderRemoved ? "SeriesFolderRemoved" : "MusicFolderRenamed");
+        SetUp();  // a home of its own
+        const QString series = musicDir() + "/ラジオ英会話";
+        catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa10.toStdString(), "2026-12-14")}}});
+        catalogue->setSegmentDelay(1000ms);
+        EventLog log;
+        auto run = std::async(std::launch::async, [&] { return watch(log); });
+        const bool recording = test::waitFor(
+            [&] {
+                QDirIterator it(series, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+                return it.hasNext();
+            },
+            30s);
+        EXPECT_TRUE(recording) << "no recording started";
+        if (away == Away::SeriesFolderRemoved) EXPECT_TRUE(QDir(series).removeRecursively());
+        else EXPECT_TRUE(QDir().rename(musicDir(), musicDir() + " (old)"));
+        catalogue->setSegmentDelay(0ms);
+        ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "the run did not end";
+        const RunReport report = run.get();
+        EXPECT_EQ(report.recordings.recorded, 0);
+        EXPECT_THAT(log.lines(),
+                    ElementsAre("started 0: ラジオ英会話 第10回", "failed 0: ラジオ英会話 第10回 (not the episode's)"));
+        const std::optional<EpisodeEntry> entry = entryTitled(kEikaiwa10);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->state, EpisodeState::Pending);
+        EXPECT_EQ(entry->attempts, 0);
+        EXPECT_EQ(entry->file, QString());
+        EXPECT_EQ(entry->lastError, "the folder " + series + " went away while recording (removed or renamed)");
+    }
 }
 
 TEST_F(WatchRunTest, AnEpisodeThatLeavesUnrecordedIsMissedWithEveryTry) {

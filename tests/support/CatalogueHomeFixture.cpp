@@ -22,6 +22,7 @@ void CatalogueHomeFixture::SetUp() {
     ASSERT_TRUE(home_->isValid());
     catalogue->setSeries({});
     catalogue->setSegmentDelay(std::chrono::milliseconds(0));
+    catalogue->setApiTrickle(std::chrono::milliseconds(0));
     catalogue->setApiFault({});
     catalogue->setStreamFault({});
 }

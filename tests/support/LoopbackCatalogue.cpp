@@ -60,7 +60,10 @@ LoopbackCatalogue::LoopbackCatalogue(std::filesystem::path streamRoot) {
                         status = 200;
                     }
             }
-            connection.write(loopback::httpAnswer(status, body, {{"Content-Type", "application/json"}}));
+            const std::string answer = loopback::httpAnswer(status, body, {{"Content-Type", "application/json"}});
+            if (const int trickle = apiTrickleMs_.load(); trickle > 0)
+                connection.trickle(answer, std::chrono::milliseconds(trickle));
+            else connection.write(answer);
         },
         tls);
     auto files = loopback::serveDirectory(std::move(streamRoot));

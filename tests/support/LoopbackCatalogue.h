@@ -43,6 +43,9 @@ public:
 
     void setSeries(std::vector<FakeSeries> series);
     void setSegmentDelay(std::chrono::milliseconds delay) { segmentDelayMs_ = static_cast<int>(delay.count()); }
+    // Every feed answer is sent a byte at a time, one each `interval`, as a server that trickles
+    // does; zero: at once.
+    void setApiTrickle(std::chrono::milliseconds interval) { apiTrickleMs_ = static_cast<int>(interval.count()); }
     void setApiFault(Fault fault);
     void setStreamFault(Fault fault);
 
@@ -69,6 +72,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<FakeSeries> series_;
     std::atomic<int> segmentDelayMs_{0};
+    std::atomic<int> apiTrickleMs_{0};
     Fault apiFault_;
     Fault streamFault_;
     std::unique_ptr<loopback::LoopbackServer> api_;

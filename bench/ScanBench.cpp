@@ -3,9 +3,9 @@
 // tags and files them, 50 series of 40 episodes), read into a new library as after a lost one,
 // then read again with nothing changed. Prints the wall time of each; goals: 5 s and 0.5 s.
 // The recordings are made once, into the user's cache folder, and used again by later runs.
-#include "cli/RecordedFiles.h"
 #include "common/ChildProcess.h"
 #include "library/Library.h"
+#include "recorder/RecordedFiles.h"
 #include "session/EpisodeFiling.h"
 
 #include <QCoreApplication>
@@ -88,7 +88,7 @@ struct Scan {
 
 Scan scan(const QString& music, soramado::Library& library, bool note) {
     const auto start = Clock::now();
-    const auto found = soramado::cli::recordingsOnDisk(music, QStringLiteral("/usr/bin/ffprobe"), library, note);
+    const auto found = soramado::recordingsOnDisk(music, QStringLiteral("/usr/bin/ffprobe"), library, note);
     return {std::chrono::duration<double>(Clock::now() - start).count(), found.byEpisode.size()};
 }
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         },
         tls);
 
-    soramado::cli::CliSettings settings;
+    soramado::AppSettings settings;
     settings.apiBaseUrl = server.baseUrl();
     settings.feedSettings.extraCaFile = (pkiDir / "ca.pem").string();
     settings.ffmpegPath = "/usr/bin/ffmpeg";

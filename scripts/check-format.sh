@@ -2,7 +2,8 @@
 # Fails on C++ that clang-format-14 would lay out differently (the style is .clang-format, the
 # include order with it), on an include or a read of the environment that breaks the layer
 # rules (scripts/layers.py), on shellcheck findings in the shell scripts and on clang-tidy-14
-# findings in src/ and tools/ (the checks are in .clang-tidy). Prints one "ok   <check>" or
+# findings in src/ and tools/ (the checks are in .clang-tidy; scripts/tidy.py runs them in
+# parallel and skips a file unchanged since it passed). Prints one "ok   <check>" or
 # "FAIL <check>" line per check, which scripts/test.sh counts.
 # To format the tree: git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 -i
 # clang-tidy reads the compile commands of SORAMADO_TIDY_BUILD, else build/test, else
@@ -81,12 +82,10 @@ if [[ ${SORAMADO_TIDY:-1} != 0 ]]; then
   started=$SECONDS
   mapfile -t checked < <(files 'src/*.cpp' 'tools/*.cpp')
   tidy_log=$(mktemp)
-  if prepare_tidy "$tidy" &&
-    run-clang-tidy-14 -p "$tidy" -j "$(nproc)" -quiet -extra-arg=-Wno-error "${checked[@]/#/$root/}" >"$tidy_log" 2>&1; then
-    echo "ok   clang-tidy: ${#checked[@]} files in $((SECONDS - started)) s"
+  if prepare_tidy "$tidy" && python3 scripts/tidy.py "$tidy" "${checked[@]}" >"$tidy_log" 2>&1; then
+    echo "ok   $(tail -n 1 "$tidy_log") in $((SECONDS - started)) s"
   else
-    sed -E 's/\x1b\[[0-9;]*m//g' "$tidy_log" |
-      grep -vE '^(clang-tidy-14 |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings)'
+    cat "$tidy_log"
     echo "FAIL clang-tidy: the findings above (the checks are in .clang-tidy)"
     status=1
   fi

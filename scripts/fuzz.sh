@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang-14, ASan + UBSan) in a build of their own and runs each
-# for a bounded time on its seed corpus, as many at once as there are cores. Exits non-zero
-# when any target crashes, breaks a property or runs out of time or memory on an input; the
-# input is kept under <build>/fuzz-runs/<target>/.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 60)
-# FUZZ_BUILD: build directory (default build/fuzz); JOBS: targets run at once (default: cores);
-# FUZZ_RUNS: also stop a target after this many inputs; FUZZ_TARGETS: names to run (default all).
+# Builds the libFuzzer targets (clang-14, ASan + UBSan) in the sanitizer build that
+# scripts/sanitize.sh makes, and runs each on its seed corpus: every seed first, then new
+# inputs for a bounded time, as many targets at once as there are cores. Exits non-zero when any
+# target crashes, breaks a property or runs out of time or memory on an input; the input is
+# kept under <build>/fuzz-runs/<target>/.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 60; scripts/test.sh gives 15)
+# SANITIZE_BUILD: build directory (default build/asan); JOBS: targets run at once (default:
+# cores); FUZZ_RUNS: also stop a target after this many inputs; FUZZ_TARGETS: names to run
+# (default all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-build=${FUZZ_BUILD:-$root/build/fuzz}
+build=${SANITIZE_BUILD:-$root/build/asan}
 jobs=${JOBS:-$(nproc)}
 runs=${FUZZ_RUNS:--1}
 
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DSORAMADO_BUILD_FUZZERS=ON -DSORAMADO_BUILD_TESTS=OFF -DSORAMADO_BUILD_BENCH=OFF -DSORAMADO_WERROR=ON
+SANITIZE_BUILD=$build "$root/scripts/sanitize.sh" configure >/dev/null
 cmake --build "$build" -j"$jobs" --target soramado_fuzzers
 
 # FUZZ_TARGETS is split at white space; by default every target with a seed corpus runs.
@@ -28,7 +28,9 @@ out="$build/fuzz-runs"
 rm -rf "$out"
 mkdir -p "$out"
 
-# One target: the seeds are read, never written; what the fuzzer finds goes to a scratch corpus.
+# One target: libFuzzer runs every seed before it mutates any (the time limit counts from the
+# start, but the seeds are never cut short); the seeds are read, never written, and what the
+# fuzzer finds goes to a scratch corpus.
 run_target() {
   local target=$1 work="$out/$1"
   mkdir -p "$work/corpus"

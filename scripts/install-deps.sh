@@ -15,7 +15,7 @@ run_packages=(
   xvfb xauth
 )
 test_packages=(
-  googletest libgtest-dev libgmock-dev
+  googletest libgtest-dev libgmock-dev ccache
   python3
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 shellcheck
   desktop-file-utils appstream dpkg-dev file procps lintian x11-utils

@@ -22,8 +22,11 @@ ALLOWED = {
     "desktop": ["common"],
     "startup": BELOW,
     "session": BELOW,
-    "app": BELOW + ["startup", "session", "desktop", "app"],
-    "cli": BELOW + ["startup", "session", "desktop", "cli"],
+    # The unattended recorder both front ends run; it tells through events and reports, so it
+    # needs neither the desktop (each front end tells it what it wants) nor startup's reading.
+    "recorder": BELOW + ["session"],
+    "app": BELOW + ["startup", "session", "recorder", "desktop", "app"],
+    "cli": BELOW + ["startup", "session", "recorder", "desktop", "cli"],
 }
 FRONT_ENDS = {"app", "cli"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')

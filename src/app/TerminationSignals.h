@@ -12,8 +12,9 @@ namespace soramado {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the thread that made it, so that the
 // program can end its work in order (stop its recordings, remove their temporary files)
-// instead of dying at once. A handler only writes to a pipe; the event loop reads it. One
-// may live at a time; its end restores the dispositions it found.
+// instead of dying at once. A handler only writes to a pipe; the event loop reads it (when no
+// pipe can be made, the signals keep their defaults). One may live at a time; its end restores
+// the dispositions it found.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
@@ -22,9 +23,6 @@ public:
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
-
-    // False when the pipe could not be made: the signals then keep their defaults.
-    bool watching() const { return notifier_ != nullptr; }
 
 signals:
     void received(int signalNumber);

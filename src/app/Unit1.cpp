@@ -230,7 +230,7 @@ void TForm1::LoadKeywords() {
 
 void TForm1::DiscoverFfmpeg() {
     const FfmpegLocation found = locateFfmpeg(
-        env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")), env_.configuredFfmpegDir);
+        env_.defaultFfmpegDir, QDir(env_.workDir).filePath(QStringLiteral("ffmpegdir.txt")), env_.ffmpegFolder);
     state_.FfmpegMissing = found.missing;
     if (!found.missing) {
         state_.FfmpegPath = found.ffmpegPath;

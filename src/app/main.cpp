@@ -9,6 +9,7 @@
 #include "common/StandardOutput.h"
 #include "desktop/DbusNotifier.h"
 #include "feed/StderrTrafficLog.h"
+#include "startup/SessionBus.h"
 #include "startup/SystemEnvironment.h"
 #include "startup/WindowCommandLine.h"
 

@@ -1,80 +1,68 @@
 #include "cli/CatalogueQueries.h"
 
-#include "catalogue/EpisodeDuration.h"
-#include "catalogue/EpisodeList.h"
-#include "catalogue/KeywordMatcher.h"
-#include "cli/CliContext.h"
-#include "cli/ExitCode.h"
 #include "cli/FailureText.h"
 #include "common/AppError.h"
 #include "feed/FeedRequestError.h"
+#include "recorder/CatalogueReading.h"
+#include "recorder/SubscriptionKeywords.h"
+#include "startup/AppSettings.h"
 
 namespace soramado::cli {
 
-CatalogueSession catalogueSession(const CliSettings& settings, TrafficLog& log) {
-    auto reportFailure = [settings](const std::string& url, const std::exception& failure) {
-        if (const auto* request = dynamic_cast<const FeedRequestError*>(&failure))
-            throw CliFailure(ExitCode::FeedFailure, feedFailureText(*request, url, settings));
-        if (const auto* status = dynamic_cast<const FeedStatusError*>(&failure))
-            throw CliFailure(ExitCode::FeedFailure, httpFailureText(status->status(), status->reason(), url));
-        if (const auto* unread = dynamic_cast<const AppError*>(&failure))
-            throw CliFailure(ExitCode::FeedFailure, feedReadFailureText(*unread, url));
-    };
-    return CatalogueSession(settings.apiBaseUrl, log, settings.feedSettings, CatalogueSession::StatusRule::SuccessOnly,
-                            reportFailure);
+namespace {
+
+// `read` with the catalogue's failures worded for the terminal.
+template <typename Read>
+auto worded(Read read, const QString& keyword, const AppSettings& settings) {
+    try {
+        return read();
+    } catch (const RecorderError& error) {
+        throw catalogueFailure(error, keyword, settings);
+    }
 }
 
-void failWalk(const AppError& error, const QString& keyword, const std::string& url) {
-    if (error.kind() == ErrorKind::RegularExpressionError)
-        throw CliFailure(ExitCode::BadUsage, keywordFailureText(keyword, error));
-    throw CliFailure(ExitCode::FeedFailure, feedReadFailureText(error, url));
+}  // namespace
+
+CatalogueSession catalogueSession(const AppSettings& settings, TrafficLog& log) {
+    return CatalogueSession(settings.apiBaseUrl, log, settings.feedSettings, CatalogueSession::StatusRule::SuccessOnly);
+}
+
+CliFailure catalogueFailure(const RecorderError& error, const QString& keyword, const AppSettings& settings) {
+    const std::string& url = error.url();
+    try {
+        std::rethrow_exception(error.cause());
+    } catch (const FeedRequestError& request) {
+        return {ExitCode::FeedFailure, feedFailureText(request, url, settings)};
+    } catch (const FeedStatusError& status) {
+        return {ExitCode::FeedFailure, httpFailureText(status.status(), status.reason(), url)};
+    } catch (const AppError& failure) {
+        if (failure.kind() == ErrorKind::RegularExpressionError)
+            return {ExitCode::BadUsage, keywordFailureText(keyword, failure)};
+        return {ExitCode::FeedFailure, feedReadFailureText(failure, url)};
+    } catch (...) {
+        return {ExitCode::FeedFailure, error.message()};
+    }
 }
 
 void checkKeyword(const QString& keyword) {
-    try {
-        KeywordMatcher matcher(keyword);
-        matcher.matches(u"");
-    } catch (const AppError& error) {
-        throw CliFailure(ExitCode::BadUsage, keywordFailureText(keyword, error));
-    }
+    if (const auto problem = keywordProblem(keyword))
+        throw CliFailure(ExitCode::BadUsage, keywordFailureText(keyword, *problem));
 }
 
-std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword) {
+std::vector<SeriesRow> findSeries(CatalogueSession& session, const QString& keyword, const AppSettings& settings) {
     checkKeyword(keyword);
-    SeriesSearchResult found = searchSeries(session.newArrivals(), keyword);
-    if (found.error) failWalk(*found.error, keyword, session.newArrivalsUrl());
-    return std::move(found.rows);
+    return worded([&] { return seriesMatching(session, keyword); }, keyword, settings);
 }
 
-SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const QString& cornerSiteId) {
-    // Every title that the window could list matches a single character of any kind.
-    for (SeriesRow& row : findSeries(session, QStringLiteral("(?s).")))
-        if (row.siteId == siteId && row.cornerSiteId == cornerSiteId) return std::move(row);
-    return {QString(), siteId, cornerSiteId};
+SeriesRow seriesWithIds(CatalogueSession& session, const QString& siteId, const QString& cornerSiteId,
+                        const AppSettings& settings) {
+    return worded([&] { return soramado::seriesWithIds(session, siteId, cornerSiteId); }, QStringLiteral("(?s)."),
+                  settings);
 }
 
-std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series) {
-    EpisodeListResult listed = listEpisodes(session.series(series.siteId, series.cornerSiteId));
-    if (listed.error) failWalk(*listed.error, QString(), session.seriesUrl(series.siteId, series.cornerSiteId));
-    std::vector<EpisodeRow>& rows = listed.rows;
-    std::vector<CatalogueEpisode> episodes;
-    episodes.reserve(rows.size());
-    for (EpisodeRow& row : rows) {
-        if (row.streamUrl.isEmpty()) continue;
-        CatalogueEpisode episode;
-        EpisodeInfo& info = episode.info;
-        info.id = row.contentsId.isEmpty() ? row.streamUrl : row.contentsId;
-        info.seriesTitle = series.title;
-        info.siteId = series.siteId;
-        info.cornerSiteId = series.cornerSiteId;
-        info.episodeTitle = std::move(row.title);
-        info.airDate = std::move(row.airDate);
-        info.streamUrl = std::move(row.streamUrl);
-        episode.airDay = airDayOf(row.contentsId);
-        episode.durationSeconds = row.durationSeconds;
-        episodes.push_back(std::move(episode));
-    }
-    return episodes;
+std::vector<CatalogueEpisode> episodesOf(CatalogueSession& session, const SeriesRow& series,
+                                         const AppSettings& settings) {
+    return worded([&] { return seriesEpisodes(session, series); }, QString(), settings);
 }
 
 QString formatDuration(int seconds) {

@@ -101,7 +101,7 @@ std::map<SettingKey, QString> settingOptions(const ParsedCommand& parsed) {
 int answerShell(int argc, const char* const* argv, CliContext& context) {
     const auto keywords = [&context] {
         try {
-            const CliSettings settings = context.loadSettings ? context.loadSettings({}) : context.settings;
+            const AppSettings settings = context.loadSettings ? context.loadSettings({}) : context.settings;
             return Subscriptions(settings.subscriptionsPath).list();
         } catch (const std::exception&) {
             return QStringList();
@@ -120,7 +120,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     // --help is answered before anything is checked, with the defaults in force where the
     // settings can be read.
     if (const std::optional<std::string> topic = helpTopic(argc, argv)) {
-        CliSettings shown = context.settings;
+        AppSettings shown = context.settings;
         if (context.loadSettings) {
             try {
                 shown = context.loadSettings({});

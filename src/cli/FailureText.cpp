@@ -1,9 +1,9 @@
 #include "cli/FailureText.h"
 
 #include "catalogue/KeywordMatcher.h"
-#include "cli/CliContext.h"
 #include "common/SystemError.h"
 #include "common/TerminalText.h"
+#include "startup/AppSettings.h"
 
 #include <QUrl>
 
@@ -33,13 +33,9 @@ QString lowerFirst(QString text) {
     return text;
 }
 
-bool apiAddressIsTheDefault(const CliSettings& settings) {
-    return settings.resolved && settings.resolved->at(SettingKey::ApiBaseUrl).source == SettingSource::Default;
-}
-
 }  // namespace
 
-QString feedFailureText(const FeedRequestError& error, const std::string& url, const CliSettings& settings) {
+QString feedFailureText(const FeedRequestError& error, const std::string& url, const AppSettings& settings) {
     const QString shownUrl = withVisibleControls(fromUtf8(url));
     const QString origin = originOf(url);
     const QString detail = withVisibleControls(error.detail());
@@ -92,7 +88,7 @@ QString feedFailureText(const FeedRequestError& error, const std::string& url, c
         break;
     default: text = QStringLiteral("fetching %1 failed: %2").arg(shownUrl, detail); break;
     }
-    if (apiAddressIsTheDefault(settings) &&
+    if (settings.apiBaseUrlIsBuiltIn &&
         (error.kind() == ErrorKind::IdSocketError || error.kind() == ErrorKind::IdConnectTimeout))
         text += QStringLiteral(
             "; no API address is set, so the built-in one was used: set one with soramado-cli "

@@ -7,16 +7,18 @@
 
 #include <string>
 
-namespace soramado::cli {
+namespace soramado {
+struct AppSettings;
+}
 
-struct CliSettings;
+namespace soramado::cli {
 
 // What the command line says when something fails: in English, what failed, where and, when
 // there is something to do, what; a feed failure keeps the name the window shows in brackets
 // ("[EIdSocketError]") so that it can be looked up.
 
 // A request to `url` that failed.
-QString feedFailureText(const FeedRequestError& error, const std::string& url, const CliSettings& settings);
+QString feedFailureText(const FeedRequestError& error, const std::string& url, const AppSettings& settings);
 
 // A final answer other than success: "the server answered 500 Internal Server Error for URL".
 QString httpFailureText(long status, const std::string& reason, const std::string& url);

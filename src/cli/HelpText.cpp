@@ -1,7 +1,7 @@
 #include "cli/HelpText.h"
 
-#include "cli/CliContext.h"
 #include "cli/CommandSpec.h"
+#include "startup/AppSettings.h"
 
 #include <QString>
 
@@ -53,7 +53,7 @@ std::string commandHelp(const ProgramSpec& program, const CommandSpec& command) 
 
 }  // namespace
 
-std::string withDefaults(const std::string& text, const CliSettings& settings) {
+std::string withDefaults(const std::string& text, const AppSettings& settings) {
     const QString file =
         settings.resolved ? settings.resolved->filePath : QStringLiteral("$XDG_CONFIG_HOME/soramado/soramado.conf");
     const QString music =
@@ -66,7 +66,7 @@ std::string withDefaults(const std::string& text, const CliSettings& settings) {
         .toStdString();
 }
 
-std::string helpText(const std::string& command, const CliSettings& settings) {
+std::string helpText(const std::string& command, const AppSettings& settings) {
     const ProgramSpec& program = commandTable();
     if (command.empty()) return withDefaults(programHelp(program), settings);
     const CommandSpec* found = findCommand({command});

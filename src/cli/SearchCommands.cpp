@@ -14,7 +14,7 @@ CatalogueSession sessionFor(CliContext& context) { return catalogueSession(conte
 ExitCode runSearch(CliContext& context, const QString& keyword, bool json) {
     checkKeyword(keyword);
     CatalogueSession session = sessionFor(context);
-    const auto rows = findSeries(session, keyword);
+    const auto rows = findSeries(session, keyword, context.settings);
     printSeries(context.out, rows, json);
     if (!rows.empty()) return ExitCode::Done;
     context.err << "soramado-cli: no series title matches " << quotedForTerminal(keyword).toStdString() << '\n';
@@ -27,13 +27,13 @@ ExitCode runEpisodes(CliContext& context, const std::optional<QString>& keyword,
     CatalogueSession session = sessionFor(context);
     std::vector<SeriesRow> chosen;
     if (series) {
-        chosen.push_back(seriesWithIds(session, series->siteId, series->cornerSiteId));
+        chosen.push_back(seriesWithIds(session, series->siteId, series->cornerSiteId, context.settings));
     } else {
-        chosen = findSeries(session, *keyword);
+        chosen = findSeries(session, *keyword, context.settings);
     }
     std::vector<CatalogueEpisode> episodes;
     for (const SeriesRow& row : chosen) {
-        auto found = episodesOf(session, row);
+        auto found = episodesOf(session, row, context.settings);
         episodes.insert(episodes.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
     printEpisodes(context.out, episodes, json);

@@ -1,10 +1,12 @@
 #include "cli/CliApp.h"
 #include "cli/ExitCode.h"
 #include "common/StandardOutput.h"
+#include "startup/AppSettings.h"
 #include "startup/ProcessEnvironment.h"
 #include "startup/XdgPaths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -53,14 +55,17 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("soramado"));
     // The environment is read here, once; the settings are made from it and the command line.
     const soramado::Environment environment = soramado::processEnvironment();
-    soramado::cli::CliContext context{soramado::cli::CliSettings(), std::cout, std::cerr};
+    soramado::cli::CliContext context{soramado::AppSettings(), std::cout, std::cerr};
     context.loadSettings = [&environment](const std::map<soramado::SettingKey, QString>& options) {
-        return soramado::cli::CliSettings::load(environment, options);
+        return soramado::loadAppSettings(environment, options);
     };
     context.locateSettingsFile = [&environment] {
         return soramado::cli::SettingsFileLocation{soramado::settingsFilePath(environment),
                                                    soramado::xdg::homeDir(environment)};
     };
+    // A clock for the simulated week's runs; only this front end reads it.
+    if (const QString now = soramado::environmentValue(environment, "SORAMADO_TEST_NOW"); !now.isEmpty())
+        context.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
     context.terminalColumns = terminalColumns;
     context.stop = &stopRequested;

@@ -5,30 +5,41 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 namespace soramado {
 
-// Announces recordings through org.freedesktop.Notifications on the D-Bus bus at `busAddress`
-// (empty: announcements are off). The bus is reached at the first announcement; every call
-// is asynchronous, and with no bus or no notification service nothing happens.
+// Announces through org.freedesktop.Notifications on the D-Bus bus at `busAddress` (empty:
+// announcements are off). The bus is reached at the first announcement; with no bus or no
+// notification service nothing happens. Nothing here draws.
 class DbusNotifier : public QObject, public RecordingNotifier {
 public:
-    explicit DbusNotifier(QString busAddress, QObject* parent = nullptr);
+    enum class Delivery {
+        // Every call is asynchronous and the caller never waits; the answers come through the
+        // event loop of the notifier's thread (the window).
+        Queued,
+        // Each announcement is made before the call returns, every call to the bus waiting at
+        // most `callLimit`: for a process that ends right after, or a thread with no event loop
+        // (the command line).
+        Waited,
+    };
+
+    explicit DbusNotifier(QString busAddress, QObject* parent = nullptr, Delivery delivery = Delivery::Queued,
+                          std::chrono::milliseconds callLimit = std::chrono::seconds{2});
     ~DbusNotifier() override;
 
     void recordingEnded(const RecordingEnd& end) override;
+    void episodesMissed(const QStringList& episodes) override;
 
 private:
-    void notify(const RecordingEnd& end, bool bodyMarkup);
+    void announce(const NotificationText& text, const QString& category);
+    void notify(const NotificationText& text, const QString& category, bool bodyMarkup);
 
     QString address_;
     QString connectionName_;
+    Delivery delivery_;
+    int callLimitMs_;
     bool connectionTried_ = false;
 };
-
-// The session bus's address, from the values of DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR
-// (empty when unset): the first, else the per-user bus socket under the second when there is
-// one, else empty. Never a bus started on demand ("autolaunch"), which would leave a daemon
-// behind on a machine that had none.
-QString sessionBusAddress(const QString& busVariable, const QString& runtimeDir);
 
 }  // namespace soramado

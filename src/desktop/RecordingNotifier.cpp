@@ -8,4 +8,10 @@ NotificationText notificationText(const RecordingEnd& end) {
             end.reason.isEmpty() ? end.file : end.file + QStringLiteral(": ") + end.reason};
 }
 
+NotificationText missedText(const QStringList& episodes) {
+    return {episodes.size() == 1 ? QStringLiteral("An episode was missed")
+                                 : QStringLiteral("%1 episodes were missed").arg(episodes.size()),
+            episodes.join(u'\n')};
+}
+
 }  // namespace soramado

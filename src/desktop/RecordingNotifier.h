@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace soramado {
 
@@ -21,12 +22,18 @@ struct NotificationText {
 
 NotificationText notificationText(const RecordingEnd& end);
 
-// Tells the user's desktop that a recording has ended. It never waits and never fails: an
-// announcement that cannot be made is dropped, as the window's own report stays the main one.
+// "An episode was missed" or "3 episodes were missed", and the episodes one a line.
+NotificationText missedText(const QStringList& episodes);
+
+// Tells the user's desktop that a recording has ended, or that episodes left the catalogue
+// unrecorded. It never fails: an announcement that cannot be made is dropped, as the front
+// end's own report stays the main one.
 class RecordingNotifier {
 public:
     virtual ~RecordingNotifier() = default;
     virtual void recordingEnded(const RecordingEnd& end) = 0;
+    // `episodes`: "series / title", one each; none: nothing is said.
+    virtual void episodesMissed(const QStringList& episodes) = 0;
 };
 
 }  // namespace soramado

@@ -86,7 +86,7 @@ void searchMoov(const Mp4Bytes& bytes, const Mp4Box& parent, MoovFindings& found
     });
 }
 
-AudioCheck noAudio(const QString& problem) { return {false, 0, problem, 0}; }
+AudioCheck noAudio(const QString& problem) { return {false, 0, problem}; }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ AudioCheck readMp4Audio(const QString& file) {
     }
     if (!media || !found.sound || !found.seconds || *found.seconds <= 0)
         return noAudio(QStringLiteral("the file holds no audio"));
-    return {true, found.heldSeconds.value_or(*found.seconds), {}, *found.seconds};
+    return {true, found.heldSeconds.value_or(*found.seconds), {}};
 }
 
 namespace {
@@ -155,7 +155,7 @@ AudioCheck checkAudio(const QString& file, const QString& ffprobePath, const std
         return noAudio(QStringLiteral("ffprobe cannot read the file: %1").arg(QString::fromUtf8(lastError)));
     if (!audio || !seconds || *seconds <= 0) return noAudio(QStringLiteral("the file holds no audio"));
     // The header's length counts only as far as the file holds samples.
-    return {true, std::min(*seconds, boxes.seconds), {}, *seconds};
+    return {true, std::min(*seconds, boxes.seconds), {}};
 }
 
 }  // namespace

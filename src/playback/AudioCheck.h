@@ -12,8 +12,6 @@ struct AudioCheck {
     double seconds = 0;
     // Why it does not hold audio, for the user.
     QString problem;
-    // The length the file's header declares.
-    double declaredSeconds = 0;
 };
 
 // readMp4Audio's view of `file`, then, when it holds audio and `ffprobePath` names a program

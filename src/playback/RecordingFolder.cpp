@@ -25,12 +25,6 @@ bool isPrivateFolderName(const QByteArray& name) {
     return pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
-bool isOldTemporaryName(const QByteArray& name) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^.+\.part-[A-Za-z0-9]{6}\.m4a$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern.match(QString::fromUtf8(name)).hasMatch();
-}
-
 UniqueFd openFolderAt(int parent, const char* name) {
     return UniqueFd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -67,7 +61,7 @@ void sweep(int fd, const QString& path, int depth, QStringList& removed) {
         struct stat entry {};
         if (::fstatat(fd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
         const QString entryPath = path + u'/' + QFile::decodeName(name);
-        if (S_ISREG(entry.st_mode) && isOldTemporaryName(name)) {
+        if (S_ISREG(entry.st_mode) && isTemporaryRecordingFile(QFile::decodeName(name))) {
             if (::unlinkat(fd, name.constData(), 0) == 0) removed.append(entryPath);
         } else if (S_ISDIR(entry.st_mode)) {
             const UniqueFd folder = openFolderAt(fd, name.constData());
@@ -117,6 +111,12 @@ RecordingFolder::~RecordingFolder() {
 }
 
 QString RecordingFolder::path() const { return parentPath_ + u'/' + QFile::decodeName(name_); }
+
+bool isTemporaryRecordingFile(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^.+\.part-[A-Za-z0-9]{6}\.m4a$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
 
 QStringList removeAbandonedRecordings(const QString& folder) {
     QStringList removed;

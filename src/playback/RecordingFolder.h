@@ -35,6 +35,10 @@ private:
     int error_ = 0;
 };
 
+// A file name of the older "<name>.part-XXXXXX.m4a" pattern, in which a recording in progress
+// was written before private folders: not a recording, whoever looks at the folder.
+bool isTemporaryRecordingFile(const QString& fileName);
+
 // Removes what recordings whose process died left under `folder` and its subfolders (a few
 // levels deep, never through a link): private folders that nobody holds locked, and files of
 // the older "<name>.part-XXXXXX.m4a" pattern. Returns the paths it removed.

@@ -5,6 +5,14 @@
 
 #include <string>
 
+// libvlc's handle types, declared as its own header declares them, so that each function is
+// called through the type it is defined with (clang's UBSan checks it).
+extern "C" {
+struct libvlc_instance_t;
+struct libvlc_media_t;
+struct libvlc_media_player_t;
+}
+
 namespace soramado {
 
 // Plays one stream address through libvlc, which is loaded at run time from `installDir`
@@ -34,10 +42,6 @@ public:
     bool hasPlayer() const { return Player != nullptr; }
 
 private:
-    struct libvlc_instance_t;
-    struct libvlc_media_t;
-    struct libvlc_media_player_t;
-
     void Load(const std::string& installDir, MessageSink& messages);
     void Create(const std::string& url);
 

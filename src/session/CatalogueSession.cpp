@@ -10,9 +10,9 @@ FeedStatusError::FeedStatusError(long status, std::string reason)
       status_(status), reason_(std::move(reason)) {}
 
 CatalogueSession::CatalogueSession(std::string apiBaseUrl, TrafficLog& log, FeedClientSettings settings,
-                                   StatusRule rule, FailureHandler onFailure)
-    : apiBaseUrl_(std::move(apiBaseUrl)), client_(std::make_unique<FeedClient>(log, std::move(settings))), rule_(rule),
-      onFailure_(std::move(onFailure)) {}
+                                   StatusRule rule)
+    : apiBaseUrl_(std::move(apiBaseUrl)), client_(std::make_unique<FeedClient>(log, std::move(settings))), rule_(rule) {
+}
 
 std::string CatalogueSession::newArrivalsUrl() const { return soramado::newArrivalsUrl(apiBaseUrl_); }
 
@@ -33,16 +33,11 @@ FeedText CatalogueSession::seriesAt(const std::string& url) { return fetch(url, 
 
 FeedText CatalogueSession::fetch(const std::string& url, bool notFoundIsAnAnswer) {
     ++requests_;
-    try {
-        FeedAnswer answer = client_->fetch(url);
-        const bool accepted =
-            rule_ == StatusRule::AnyStatus || answer.status / 100 == 2 || (notFoundIsAnAnswer && answer.status == 404);
-        if (!accepted) throw FeedStatusError(answer.status, std::move(answer.reason));
-        return std::move(answer.text);
-    } catch (const AppError& failure) {
-        if (onFailure_) onFailure_(url, failure);
-        throw;
-    }
+    FeedAnswer answer = client_->fetch(url);
+    const bool accepted =
+        rule_ == StatusRule::AnyStatus || answer.status / 100 == 2 || (notFoundIsAnAnswer && answer.status == 404);
+    if (!accepted) throw FeedStatusError(answer.status, std::move(answer.reason));
+    return std::move(answer.text);
 }
 
 }  // namespace soramado

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,19 +30,15 @@ private:
 // feed fetched at the first need and kept for the rest of the session, series feeds on
 // demand. The connection stays open between fetches (a watch run reads many series in a row)
 // until the front end closes it through client(). A failed request (FeedRequestError), a body
-// that is not UTF-8 (AppError) or a refused status (FeedStatusError) keeps nothing and goes to
-// `onFailure` with the address asked for; without one it is thrown as it is. A handler that
-// returns lets it be thrown as well.
+// that is not UTF-8 (AppError) or a refused status (FeedStatusError) keeps nothing and is thrown
+// as it is; the caller knows the address it asked for (newArrivalsUrl, seriesUrl).
 class CatalogueSession {
 public:
     enum class StatusRule {
         AnyStatus,    // the body is the feed whatever the status (the window reads it so)
         SuccessOnly,  // 2xx; a series answered with 404 is a series the API does not list
     };
-    using FailureHandler = std::function<void(const std::string& url, const std::exception& failure)>;
-
-    CatalogueSession(std::string apiBaseUrl, TrafficLog& log, FeedClientSettings settings, StatusRule rule,
-                     FailureHandler onFailure = {});
+    CatalogueSession(std::string apiBaseUrl, TrafficLog& log, FeedClientSettings settings, StatusRule rule);
 
     // The kept feed, fetched on the first call and again after a call that failed.
     const FeedText& newArrivals();
@@ -66,7 +60,6 @@ private:
     std::string apiBaseUrl_;
     std::unique_ptr<FeedClient> client_;
     StatusRule rule_;
-    FailureHandler onFailure_;
     std::optional<FeedText> newArrivals_;
     int requests_ = 0;
 };

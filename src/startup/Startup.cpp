@@ -2,22 +2,33 @@
 
 #include "common/AppError.h"
 #include "common/ExecutableFile.h"
+#include "common/SmallFile.h"
 #include "common/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace soramado {
 
 namespace {
 
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(ErrorKind::FOpenError,
-                       QStringLiteral("ファイル %1 を開けません。%2").arg(path, file.errorString()));
-    return file.readAll();
+// A start-up file that FileExists found, read as every small file soramado reads is (a regular
+// file of at most 1 MiB, opened without waiting); one it refuses fails in the window's words.
+QByteArray readStartupFile(const QString& path) {
+    const auto cannotOpen = [&](const QString& why) {
+        return AppError(ErrorKind::FOpenError, QStringLiteral("ファイル %1 を開けません。%2").arg(path, why), why);
+    };
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readSmallFile(path);
+    } catch (const AppError& error) {
+        throw cannotOpen(error.message());
+    }
+    if (!bytes) throw cannotOpen(QStringLiteral("%1 is gone").arg(path));
+    return std::move(*bytes);
 }
 
 std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
@@ -31,7 +42,7 @@ bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
 
 std::optional<QStringList> readKeywordFile(const QString& path) {
     if (!FileExists(path)) return std::nullopt;
-    const QByteArray bytes = readWholeFile(path);
+    const QByteArray bytes = readStartupFile(path);
     return text::splitLines(text::decodeUtf8Strict(viewOf(bytes)));
 }
 
@@ -44,7 +55,7 @@ FfmpegLocation locateFfmpeg(const QString& defaultDir, const QString& ffmpegDirF
     };
     if (!FileExists(ffmpegDirFile)) return configured();
 
-    const QByteArray bytes = readWholeFile(ffmpegDirFile);
+    const QByteArray bytes = readStartupFile(ffmpegDirFile);
     const QStringList lines = text::splitLines(text::decodeByByteOrderMark(viewOf(bytes)));
     if (lines.isEmpty())
         throw AppError(ErrorKind::StringListError, QStringLiteral("リスト インデックスが範囲を超えています (0)"));

@@ -45,6 +45,7 @@ private:
 class RecordingEnds : public RecordingNotifier {
 public:
     void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
+    void episodesMissed(const QStringList&) override {}
     std::vector<RecordingEnd> ends;
 };
 

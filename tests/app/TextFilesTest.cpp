@@ -81,6 +81,22 @@ TEST(TextFiles, KeywordFileMissingOrBroken) {
     }
 }
 
+// keys.txt is read as every small file soramado reads: a file that never ends (here, one over
+// the limit) is refused with the window's file-open error instead of being read whole.
+TEST(TextFiles, AnOversizedKeywordFileIsRefusedAsUnopenable) {
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "keys.txt", QByteArray(2 * 1024 * 1024, 'a'));
+    try {
+        readKeywordFile(path);
+        ADD_FAILURE() << "read a keyword file of 2 MiB";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.kindName(), "EFOpenError");
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("ファイル ") + path + QStringLiteral(" を開けません。")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.reason().contains(QStringLiteral("larger than 1 MiB"))) << error.reason().toStdString();
+    }
+}
+
 TEST(TextFiles, ByteOrderMarkDecoding) {
     const LineCase cases[] = {
         {"UTF-8 mark", "\xEF\xBB\xBF/opt/ff\xE3\x83\x84\r\nrest", {QStringLiteral("/opt/ffツ"), "rest"}},

@@ -302,7 +302,7 @@ TEST_F(WatchTest, MissedEpisodesAreAnnouncedToTheDesktop) {
     ASSERT_EQ(cli({"watch"}).code, 4);
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {}}});
 
-    cli::CliSettings onTheBus = settings();
+    CliSetup onTheBus = settings();
     onTheBus.sessionBus = bus.address();
     auto run = std::async(std::launch::async, [&] { return cliWith(onTheBus, {"watch"}); });
     // The service answers on this thread.

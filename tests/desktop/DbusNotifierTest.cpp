@@ -11,9 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#include <future>
 
 using namespace soramado;
 using namespace soramado::test;
@@ -96,6 +95,66 @@ TEST(DbusNotifier, WithoutAServiceNothingHappens) {
         QTest::qWaitFor([&] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }, kReplyLimitMs));
 }
 
+// Episodes that left the catalogue unrecorded: one notice for the run, from a window (queued,
+// answered through its event loop) or from the command line (waited for, on a thread with no
+// event loop, before the process ends).
+TEST(DbusNotifier, MissedEpisodesAreOneNoticeQueuedOrWaited) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.error().toStdString();
+    struct Case {
+        const char* name;
+        DbusNotifier::Delivery delivery;
+        QStringList capabilities;
+        QStringList episodes;
+        const char* summary;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"OneQueued",
+         DbusNotifier::Delivery::Queued,
+         {"body"},
+         {"ラジオ英会話 / 第10回"},
+         "An episode was missed",
+         "ラジオ英会話 / 第10回"},
+        {"TwoWaitedMarkupEscaped",
+         DbusNotifier::Delivery::Waited,
+         {"body", "body-markup"},
+         {"Jazz / A & <B>", "Jazz / C"},
+         "2 episodes were missed",
+         "Jazz / A &amp; &lt;B&gt;\nJazz / C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNotificationService service(bus.address(), c.capabilities);
+        ASSERT_TRUE(service.registered);
+        const auto announce = [&] {
+            DbusNotifier notifier(bus.address(), nullptr, c.delivery);
+            notifier.episodesMissed({});  // nothing missed: nothing said
+            notifier.episodesMissed(c.episodes);
+            // The answers of a queued notice come through this thread's event loop.
+            if (c.delivery == DbusNotifier::Delivery::Queued) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !service.notifyCalls.isEmpty(); }, kReplyLimitMs));
+            }
+        };
+        if (c.delivery == DbusNotifier::Delivery::Queued) {
+            announce();
+        } else {
+            // The service answers on this thread while the notifier waits on its own.
+            auto waited = std::async(std::launch::async, announce);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kReplyLimitMs));
+            waited.get();
+            EXPECT_EQ(service.notifyCalls.size(), 1) << "the call returned before the notice was made";
+        }
+        ASSERT_EQ(service.notifyCalls.size(), 1);
+        const QVariantList args = service.notifyCalls.first().arguments();
+        ASSERT_EQ(args.size(), 8);
+        EXPECT_EQ(args[3].toString().toStdString(), c.summary);
+        EXPECT_EQ(args[4].toString().toStdString(), c.body);
+        EXPECT_EQ(qdbus_cast<QVariantMap>(args[6]).value("category").toString(), "transfer.error");
+    }
+}
+
 TEST(DbusNotifier, WithoutABusNothingHappens) {
     QTemporaryDir dir;
     for (const QString& address : {QString(), QStringLiteral("unix:path=") + dir.filePath("no-bus")}) {
@@ -103,59 +162,5 @@ TEST(DbusNotifier, WithoutABusNothingHappens) {
         DbusNotifier notifier(address);
         notifier.recordingEnded({false, "A", "ffmpeg could not be started"});
         EXPECT_TRUE(notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty());
-    }
-}
-
-namespace {
-
-// A listening Unix socket, as a bus daemon leaves one.
-class UnixSocket {
-public:
-    explicit UnixSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        if (fd_ < 0 || name.size() >= static_cast<int>(sizeof address.sun_path)) return;
-        std::copy(name.begin(), name.end(), address.sun_path);
-        listening = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
-    }
-    ~UnixSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UnixSocket(const UnixSocket&) = delete;
-    UnixSocket& operator=(const UnixSocket&) = delete;
-
-    bool listening = false;
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
-TEST(SessionBusAddress, TheEnvironmentsBusElseTheUsersSocketNeverOneStartedOnDemand) {
-    QTemporaryDir withSocket, withFile, empty;
-    UnixSocket socket(withSocket.filePath("bus"));
-    ASSERT_TRUE(socket.listening);
-    QFile file(withFile.filePath("bus"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    struct Case {
-        const char* name;
-        QString busAddress;  // empty: unset
-        QString runtimeDir;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"Given", "unix:path=/run/user/7/bus", withSocket.path(), "unix:path=/run/user/7/bus"},
-        {"UsersSocket", "", withSocket.path(), "unix:path=" + withSocket.filePath("bus")},
-        {"NotASocket", "", withFile.path(), ""},
-        {"NoSocket", "", empty.path(), ""},
-        {"NoRuntimeDir", "", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(sessionBusAddress(c.busAddress, c.runtimeDir).toStdString(), c.expected.toStdString());
     }
 }

@@ -1,5 +1,5 @@
-// The catalogue through one client: the new-arrivals feed kept, failures reported with the
-// address they concern, and the two rules for an answer's status.
+// The catalogue through one client: the new-arrivals feed kept, failures thrown as they came,
+// and the two rules for an answer's status.
 #include "CatalogueServer.h"
 #include "feed/FeedRequestError.h"
 #include "feed/SilentTrafficLog.h"
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace soramado::test {
 namespace {
@@ -20,19 +19,11 @@ protected:
     CatalogueSession session(CatalogueSession::StatusRule rule) {
         FeedClientSettings settings;
         settings.extraCaFile = server.caFile();
-        return CatalogueSession(server.baseUrl(), log, settings, rule,
-                                [this](const std::string& url, const std::exception& failure) {
-                                    failures.push_back({url, failure.what()});
-                                });
+        return CatalogueSession(server.baseUrl(), log, settings, rule);
     }
 
-    struct Failure {
-        std::string url;
-        std::string what;
-    };
     CatalogueServer server;
     SilentTrafficLog log;
-    std::vector<Failure> failures;
 };
 
 TEST_F(CatalogueSessionTest, NewArrivalsAreFetchedOnceAndACopySharesTheKeptBytes) {
@@ -46,7 +37,7 @@ TEST_F(CatalogueSessionTest, NewArrivalsAreFetchedOnceAndACopySharesTheKeptBytes
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(CatalogueSessionTest, AFailureKeepsNothingNamesItsAddressAndTheNextCallAsksAgain) {
+TEST_F(CatalogueSessionTest, AFailureKeepsNothingAndTheNextCallAsksAgain) {
     CatalogueSession catalogue = session(CatalogueSession::StatusRule::SuccessOnly);
     try {
         catalogue.newArrivals();
@@ -55,14 +46,11 @@ TEST_F(CatalogueSessionTest, AFailureKeepsNothingNamesItsAddressAndTheNextCallAs
         EXPECT_EQ(error.status(), 404);
         EXPECT_EQ(error.reason(), "Not Found");
     }
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].url, catalogue.newArrivalsUrl());
     EXPECT_FALSE(catalogue.hasNewArrivals());
 
     server.setBody(CatalogueServer::kNewArrivalsPath, kNewArrivals);
     EXPECT_EQ(catalogue.newArrivals().view(), kNewArrivals);
     EXPECT_EQ(catalogue.requestCount(), 2);
-    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST_F(CatalogueSessionTest, WhichStatusesAreReadAsTheFeed) {
@@ -85,7 +73,6 @@ TEST_F(CatalogueSessionTest, WhichStatusesAreReadAsTheFeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        failures.clear();
         CatalogueSession catalogue = session(c.rule);
         bool read = false;
         try {
@@ -93,22 +80,16 @@ TEST_F(CatalogueSessionTest, WhichStatusesAreReadAsTheFeed) {
             read = true;
         } catch (const FeedStatusError& error) {
             EXPECT_EQ(error.status(), 500);
-            ASSERT_EQ(failures.size(), 1u);
-            EXPECT_EQ(failures[0].url, catalogue.seriesUrl(QStringLiteral("S1"), QStringLiteral("01")));
         }
         EXPECT_EQ(read, c.read);
     }
 }
 
-TEST_F(CatalogueSessionTest, ARefusedConnectionReachesTheHandlerAsTheRequestsFailure) {
+TEST_F(CatalogueSessionTest, ARefusedConnectionIsThrownAsTheRequestsFailure) {
     CatalogueSession catalogue("https://127.0.0.1:1", log, FeedClientSettings{},
-                               CatalogueSession::StatusRule::AnyStatus,
-                               [this](const std::string& url, const std::exception& failure) {
-                                   failures.push_back({url, failure.what()});
-                               });
+                               CatalogueSession::StatusRule::AnyStatus);
     EXPECT_THROW(catalogue.newArrivals(), FeedRequestError);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].url, "https://127.0.0.1:1/radio-api/app/v1/web/ondemand/corners/new_arrivals");
+    EXPECT_EQ(catalogue.newArrivalsUrl(), "https://127.0.0.1:1/radio-api/app/v1/web/ondemand/corners/new_arrivals");
 }
 
 }  // namespace

@@ -39,8 +39,15 @@ public:
         bodies_.erase(target);
         scripts_[target] = std::make_shared<const Script>(std::move(script));
     }
+    // Appended in steps: GCC 12 at -O2 warns falsely (-Warray-bounds) on this chain of + when
+    // the standard headers come precompiled.
     static std::string seriesTarget(const std::string& siteId, const std::string& cornerSiteId) {
-        return std::string(kSeriesPath) + "?site_id=" + siteId + "&corner_site_id=" + cornerSiteId;
+        std::string target(kSeriesPath);
+        target += "?site_id=";
+        target += siteId;
+        target += "&corner_site_id=";
+        target += cornerSiteId;
+        return target;
     }
     // One series, "Evening Tone", with one episode, "Evening Tone: 440/Hz" (its file:
     // "Evening Tone_ 440_Hz.m4a"), `seconds` long, at `streamUrl`.

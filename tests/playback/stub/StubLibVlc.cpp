@@ -6,6 +6,14 @@
 #include <deque>
 #include <string>
 
+// The handle types as libvlc declares them: a caller checked by clang's UBSan calls each
+// function through the type it is defined with.
+extern "C" {
+struct libvlc_instance_t;
+struct libvlc_media_t;
+struct libvlc_media_player_t;
+}
+
 namespace {
 
 struct Handle {
@@ -18,6 +26,11 @@ std::deque<Handle> handles;
 Handle* makeHandle(char kind) {
     handles.push_back(Handle{kind + std::to_string(handles.size() + 1)});
     return &handles.back();
+}
+
+template <typename Opaque>
+Opaque* as(Handle* handle) {
+    return reinterpret_cast<Opaque*>(handle);
 }
 
 std::string nameOf(const void* handle) { return handle == nullptr ? "null" : static_cast<const Handle*>(handle)->name; }
@@ -34,38 +47,40 @@ __attribute__((constructor)) void noteLoad() { record("load libvlc"); }
 
 extern "C" {
 
-__attribute__((visibility("default"))) void* libvlc_new(int argc, const char* const* argv) {
+__attribute__((visibility("default"))) libvlc_instance_t* libvlc_new(int argc, const char* const* argv) {
     Handle* instance = forcedNull("null-instance") ? nullptr : makeHandle('I');
     record("libvlc_new " + std::to_string(argc) + (argv == nullptr ? " null" : " argv") + " -> " + nameOf(instance));
-    return instance;
+    return as<libvlc_instance_t>(instance);
 }
 
-__attribute__((visibility("default"))) void* libvlc_media_new_location(void* instance, const char* url) {
+__attribute__((visibility("default"))) libvlc_media_t* libvlc_media_new_location(libvlc_instance_t* instance,
+                                                                                 const char* url) {
     Handle* media = forcedNull("null-media") ? nullptr : makeHandle('M');
     record("libvlc_media_new_location " + nameOf(instance) + " " + url + " -> " + nameOf(media));
-    return media;
+    return as<libvlc_media_t>(media);
 }
 
-__attribute__((visibility("default"))) void* libvlc_media_player_new_from_media(void* media) {
+__attribute__((visibility("default"))) libvlc_media_player_t* libvlc_media_player_new_from_media(
+    libvlc_media_t* media) {
     Handle* player = forcedNull("null-player") ? nullptr : makeHandle('P');
     record("libvlc_media_player_new_from_media " + nameOf(media) + " -> " + nameOf(player));
-    return player;
+    return as<libvlc_media_player_t>(player);
 }
 
-__attribute__((visibility("default"))) void libvlc_media_release(void* media) {
+__attribute__((visibility("default"))) void libvlc_media_release(libvlc_media_t* media) {
     record("libvlc_media_release " + nameOf(media));
 }
 
-__attribute__((visibility("default"))) int libvlc_media_player_play(void* player) {
+__attribute__((visibility("default"))) int libvlc_media_player_play(libvlc_media_player_t* player) {
     record("libvlc_media_player_play " + nameOf(player));
     return 0;
 }
 
-__attribute__((visibility("default"))) void libvlc_media_player_release(void* player) {
+__attribute__((visibility("default"))) void libvlc_media_player_release(libvlc_media_player_t* player) {
     record("libvlc_media_player_release " + nameOf(player));
 }
 
-__attribute__((visibility("default"))) void libvlc_release(void* instance) {
+__attribute__((visibility("default"))) void libvlc_release(libvlc_instance_t* instance) {
     record("libvlc_release " + nameOf(instance));
 }
 
@@ -79,7 +94,7 @@ __attribute__((visibility("default"))) int libvlc_media_player_is_playing(void* 
 }
 
 #ifndef STUB_PARTIAL
-__attribute__((visibility("default"))) void libvlc_media_player_stop(void* player) {
+__attribute__((visibility("default"))) void libvlc_media_player_stop(libvlc_media_player_t* player) {
     record("libvlc_media_player_stop " + nameOf(player));
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace soramado::cli {
+namespace soramado {
 
 // Whose fault a recording that was not kept is. Only the episode's own failures count as a try
 // and make it wait before the next one; the others leave it due at the next run.
@@ -31,4 +31,4 @@ QString failureKind(const QString& reason);
 // its episodes; one failed try alone says nothing of the kind.
 bool looksLikeOutage(const std::vector<QString>& reasonsOfEveryTry);
 
-}  // namespace soramado::cli
+}  // namespace soramado

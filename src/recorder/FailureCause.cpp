@@ -1,4 +1,4 @@
-#include "cli/FailureCause.h"
+#include "recorder/FailureCause.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace soramado::cli {
+namespace soramado {
 
 namespace {
 
@@ -55,4 +55,4 @@ bool looksLikeOutage(const std::vector<QString>& reasonsOfEveryTry) {
     return true;
 }
 
-}  // namespace soramado::cli
+}  // namespace soramado

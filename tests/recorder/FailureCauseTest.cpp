@@ -1,10 +1,10 @@
 // Whose fault a failed recording is, and when a run's failures are an outage: what decides
 // whether a try counts.
-#include "cli/FailureCause.h"
+#include "recorder/FailureCause.h"
 
 #include <gtest/gtest.h>
 
-namespace soramado::cli {
+namespace soramado::test {
 namespace {
 
 using Status = RecordingOutcome::Status;
@@ -105,4 +105,4 @@ INSTANTIATE_TEST_SUITE_P(Runs, Outages, ::testing::ValuesIn(kOutages),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
-}  // namespace soramado::cli
+}  // namespace soramado::test

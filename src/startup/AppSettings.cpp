@@ -1,16 +1,17 @@
+#include "startup/AppSettings.h"
+
 #include "catalogue/ApiEndpoints.h"
-#include "cli/CliContext.h"
-#include "desktop/DbusNotifier.h"
 #include "library/Library.h"
 #include "library/Subscriptions.h"
+#include "startup/SessionBus.h"
 #include "startup/Startup.h"
 #include "startup/XdgPaths.h"
 
 #include <QFile>
 
-namespace soramado::cli {
+namespace soramado {
 
-CliSettings CliSettings::load(const Environment& environment, const std::map<SettingKey, QString>& options) {
+AppSettings loadAppSettings(const Environment& environment, const std::map<SettingKey, QString>& options) {
     SettingsSources sources;
     sources.environment = environment;
     sources.filePath = settingsFilePath(environment);
@@ -18,11 +19,14 @@ CliSettings CliSettings::load(const Environment& environment, const std::map<Set
     sources.builtInApiBaseUrl = builtInApiBaseUrl();
     Settings resolved = loadSettings(sources);
 
-    CliSettings settings;
+    AppSettings settings;
     settings.apiBaseUrl = resolved.apiBaseUrl();
+    settings.apiBaseUrlIsBuiltIn = resolved.at(SettingKey::ApiBaseUrl).source == SettingSource::Default;
+    settings.settingsFile = resolved.filePath;
     settings.feedSettings.extraCaFile = QFile::encodeName(resolved.caFile()).toStdString();
     const QString path = environmentValue(environment, "PATH");
     const QString folder = resolved.ffmpegFolder();
+    settings.ffmpegFolder = folder;
     settings.ffmpegPath = findExecutable(QStringLiteral("ffmpeg"), folder, path);
     settings.ffprobePath = findExecutable(QStringLiteral("ffprobe"), folder, path);
     if (settings.ffmpegPath.isEmpty()) {
@@ -43,9 +47,7 @@ CliSettings CliSettings::load(const Environment& environment, const std::map<Set
     settings.sessionBus = sessionBusAddress(environmentValue(environment, "DBUS_SESSION_BUS_ADDRESS"),
                                             environmentValue(environment, "XDG_RUNTIME_DIR"));
     settings.resolved = std::move(resolved);
-    if (const QString now = environmentValue(environment, "SORAMADO_TEST_NOW"); !now.isEmpty())
-        settings.fixedNow = QDateTime::fromString(now, Qt::ISODate);
     return settings;
 }
 
-}  // namespace soramado::cli
+}  // namespace soramado

@@ -1,7 +1,8 @@
-#include "cli/RecordedFiles.h"
+#include "recorder/RecordedFiles.h"
 
 #include "common/AppError.h"
 #include "library/Library.h"
+#include "playback/RecordingFolder.h"
 #include "playback/RecordingTags.h"
 #include "session/EpisodeFiling.h"
 
@@ -9,12 +10,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <sys/stat.h>
 
 #include <optional>
 
-namespace soramado::cli {
+namespace soramado {
 
 namespace {
 
@@ -45,11 +45,10 @@ RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobeP
     std::vector<Library::FileTag> read;
     std::vector<Library::RecordingOnDisk> found;
     QDirIterator it(folder, {QStringLiteral("*.m4a")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    // What a recording in progress, or one a dead run left, writes: not a recording yet.
-    static const QRegularExpression temporary(QStringLiteral(R"(\.part-[a-z0-9]{6}\.m4a$)"));
     while (it.hasNext()) {
         const QString file = it.next();
-        if (temporary.match(file).hasMatch()) continue;
+        // What a recording in progress, or one a dead run left, writes: not a recording yet.
+        if (isTemporaryRecordingFile(it.fileName())) continue;
         struct stat info {};
         if (lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         const qint64 mtimeNs = qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
@@ -89,4 +88,4 @@ const UnreadRecording* unreadFileOf(const RecordingsOnDisk& onDisk, const QStrin
     return nullptr;
 }
 
-}  // namespace soramado::cli
+}  // namespace soramado

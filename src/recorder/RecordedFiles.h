@@ -8,10 +8,8 @@
 #include <vector>
 
 namespace soramado {
-class Library;
-}
 
-namespace soramado::cli {
+class Library;
 
 struct FoundRecording {
     QString file;
@@ -50,4 +48,4 @@ RecordingsOnDisk recordingsOnDisk(const QString& folder, const QString& ffprobeP
 const UnreadRecording* unreadFileOf(const RecordingsOnDisk& onDisk, const QString& folder,
                                     const CatalogueEpisode& episode);
 
-}  // namespace soramado::cli
+}  // namespace soramado

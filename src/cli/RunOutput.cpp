@@ -1,0 +1,135 @@
+#include "cli/RunOutput.h"
+
+#include "cli/CatalogueQueries.h"
+#include "cli/CliOutput.h"
+#include "cli/FailureText.h"
+#include "common/TerminalText.h"
+#include "desktop/DbusNotifier.h"
+
+#include <utility>
+
+namespace soramado::cli {
+
+namespace {
+
+ProgressBoard::Mode boardMode(const CliContext& context, bool quiet) {
+    if (quiet) return ProgressBoard::Mode::Quiet;
+    return context.outIsTerminal ? ProgressBoard::Mode::Terminal : ProgressBoard::Mode::Plain;
+}
+
+// "series / title", as a failure names an episode; the title alone when it has no series.
+QString shownName(const EpisodeInfo& info) {
+    return info.seriesTitle.isEmpty() ? info.episodeTitle
+                                      : info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle;
+}
+
+QString missedName(const EpisodeInfo& info) { return info.seriesTitle + QStringLiteral(" / ") + info.episodeTitle; }
+
+// "series / title (tried 3 times: reason; reason)"
+QString missedLine(const MissedEpisode& missed) {
+    QStringList reasons;
+    for (const FailedTry& failed : missed.tries) reasons << failed.reason;
+    const QString line = missedName(missed.info);
+    if (reasons.isEmpty()) return line + QStringLiteral(" (never tried)");
+    return line + QStringLiteral(" (tried %1 times: %2)").arg(reasons.size()).arg(reasons.join(QStringLiteral("; ")));
+}
+
+}  // namespace
+
+RunOutput::RunOutput(CliContext& context, bool quiet, QString heldBackAdvice)
+    : context_(context), quiet_(quiet), heldBackAdvice_(std::move(heldBackAdvice)),
+      board_(
+          context.out, boardMode(context, quiet), std::chrono::seconds{10},
+          [] { return std::chrono::steady_clock::now(); }, context.terminalColumns) {}
+
+void RunOutput::say(const QString& message) { context_.err << "soramado-cli: " << message.toStdString() << '\n'; }
+
+void RunOutput::subscriptionPassedOver(const QString& path, const BadSubscription& line) {
+    say(QStringLiteral("%1, line %2: %3; this subscription is passed over")
+            .arg(path)
+            .arg(line.line)
+            .arg(keywordFailureText(line.keyword, line.error)));
+}
+
+void RunOutput::waitingForLock(const QString& busyMessage) {
+    say(busyMessage + QStringLiteral(" Waiting for it to end."));
+}
+
+void RunOutput::leftoversRemoved(const QStringList& paths) {
+    say(QStringLiteral("removed what an ended run left: ") + paths.join(QStringLiteral(", ")));
+}
+
+void RunOutput::seriesUnreadable(const SeriesFailure& failure) {
+    const CliFailure worded = catalogueFailure(failure.error, QString(), context_.settings);
+    say(withVisibleControls(QStringLiteral("%1: %2").arg(failure.series.title, worded.message())));
+}
+
+void RunOutput::episodesMissed(const std::vector<MissedEpisode>& missed) {
+    QStringList names;
+    for (const MissedEpisode& episode : missed) {
+        say(QStringLiteral("missed, it left the catalogue unrecorded: ") + flat(missedLine(episode)));
+        names << missedName(episode.info);
+    }
+    // The process may end right after: the desktop is told before the run goes on.
+    DbusNotifier(context_.settings.sessionBus, nullptr, DbusNotifier::Delivery::Waited).episodesMissed(names);
+}
+
+void RunOutput::episodeNotFound(const QString& id) {
+    say(QStringLiteral("no episode with the id ") + withVisibleControls(id));
+}
+
+void RunOutput::alreadyRecorded(const CatalogueEpisode&, const QString& file) {
+    if (!quiet_) context_.out << "already recorded: " << flat(file).toStdString() << '\n';
+}
+
+void RunOutput::recordingUnread(const UnreadRecording& file) {
+    say(QStringLiteral("could not read the tags of ") + flat(file.file) + QStringLiteral(" (") + flat(file.reason) +
+        QStringLiteral("); they are read again next run"));
+}
+
+void RunOutput::recordingUnusable(const UnreadRecording& file) {
+    say(QStringLiteral("passed over ") + flat(file.file) + QStringLiteral(": it is no recording that can be read (") +
+        flat(file.reason) + QStringLiteral(")"));
+}
+
+void RunOutput::episodeHeldBack(const CatalogueEpisode& episode, const UnreadRecording& file) {
+    say(QStringLiteral("not recorded in this run: ") + flat(missedName(episode.info)) + QStringLiteral(", as ") +
+        flat(file.file) + QStringLiteral(" may be its recording") + heldBackAdvice_);
+}
+
+void RunOutput::recordingStarted(int slot, const CatalogueEpisode& episode) {
+    board_.start(slot, episode.info.episodeTitle, episode.durationSeconds);
+}
+
+void RunOutput::recordingProgress(int slot, const RecordingProgress& progress) {
+    board_.update(slot, progress.recordedSeconds, progress.speed);
+}
+
+void RunOutput::recorded(int slot, const CatalogueEpisode&, const RecordingOutcome& outcome) {
+    board_.finish(slot, QStringLiteral("recorded: ") + outcome.filePath);
+}
+
+void RunOutput::recordingFailed(int slot, const CatalogueEpisode& episode, FailureCause, const QString& reason) {
+    const QString name = shownName(episode.info);
+    board_.finish(slot, QStringLiteral("failed: ") + name);
+    say(flat(recordingFailedMessage(name, reason)));
+}
+
+void RunOutput::recordingStopped(int slot, const CatalogueEpisode& episode) {
+    board_.finish(slot, QStringLiteral("stopped: ") + shownName(episode.info));
+}
+
+void RunOutput::recordingUnnoted(const CatalogueEpisode&, const QString& file, const QString& error, bool final) {
+    say(QStringLiteral("the recording was kept as ") + file + QStringLiteral(", but the library could not note it (") +
+        error +
+        (final ? QStringLiteral("); the next run finds it by its episode_id tag and does not record it again")
+               : QStringLiteral("); trying again at the end of the run")));
+}
+
+void RunOutput::everyTryFailedAlike() {
+    say(QStringLiteral(
+        "every recording of this run failed the same way; no try is counted, as the fault is most likely the stream "
+        "server's"));
+}
+
+}  // namespace soramado::cli

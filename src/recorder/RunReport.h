@@ -1,0 +1,50 @@
+#pragma once
+
+#include "catalogue/SeriesSearch.h"
+#include "recorder/MissedEpisodes.h"
+#include "recorder/SubscriptionKeywords.h"
+#include "recorder/WatchPlan.h"
+#include "session/CatalogueEpisode.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace soramado {
+
+// What became of the recordings a run started.
+struct RecordingTally {
+    int recorded = 0;
+    // Not kept, whoever's fault it was (a stop not included).
+    int failed = 0;
+    // Kept, but the library could not note them even at the end of the run; the next run finds
+    // them by their episode_id tag.
+    int unnoted = 0;
+    // The stop flag was set: the unfinished recordings were removed and are due at the next run.
+    bool stopped = false;
+};
+
+// How a run that did all it could ended. A run that could not go on throws instead
+// (RecorderError, AppError).
+struct RunReport {
+    // watch: the usable keywords of the subscriptions file, and the lines passed over.
+    int keywords = 0;
+    std::vector<BadSubscription> badSubscriptions;
+    // The new-arrivals feed was read: false when there was nothing to look for.
+    bool catalogueRead = false;
+    // watch: every series a keyword matches, once, and those whose episodes could not be read.
+    std::vector<SeriesRow> series;
+    std::vector<SeriesFailure> seriesFailures;
+    // What the run set out to record, oldest air day first for a watch (a dry run's answer).
+    std::vector<CatalogueEpisode> wanted;
+    // watch: episodes noticed leaving the catalogue unrecorded (none on a dry run).
+    std::vector<MissedEpisode> missed;
+    // record: ids no series listed, in order, and the episodes left out as recorded already.
+    QStringList notFound;
+    int alreadyRecorded = 0;
+    // Episodes not recorded in this run as an unread file may be their recording (episodeHeldBack).
+    int heldBack = 0;
+    RecordingTally recordings;
+};
+
+}  // namespace soramado

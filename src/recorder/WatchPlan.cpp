@@ -1,0 +1,51 @@
+#include "recorder/WatchPlan.h"
+
+#include "library/Library.h"
+#include "recorder/CatalogueReading.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace soramado {
+
+void sortOldestFirst(std::vector<CatalogueEpisode>& episodes) {
+    std::stable_sort(episodes.begin(), episodes.end(), [](const CatalogueEpisode& a, const CatalogueEpisode& b) {
+        if (a.airDay.isEmpty() != b.airDay.isEmpty()) return b.airDay.isEmpty();
+        return a.airDay < b.airDay;
+    });
+}
+
+WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringList& keywords, bool noteSeen,
+                    const std::map<QString, FoundRecording>& onDisk) {
+    WatchPlan plan;
+    plan.series = followedSeries(session, keywords);
+
+    std::set<QString> seenEpisodes;
+    std::set<SeriesKey> readSeries;
+    for (const SeriesRow& series : plan.series) {
+        std::vector<CatalogueEpisode> episodes;
+        try {
+            episodes = seriesEpisodes(session, series);
+        } catch (const RecorderError& error) {
+            plan.seriesFailures.push_back({series, error});
+            continue;
+        }
+        readSeries.insert({series.siteId, series.cornerSiteId});
+        // Only episodes still wanted are written, a series' at once: a run with nothing new
+        // only reads. An episode two series list is wanted once.
+        std::vector<EpisodeInfo> toNote;
+        for (CatalogueEpisode& episode : episodes) {
+            if (!seenEpisodes.insert(episode.info.id).second) continue;
+            if (onDisk.count(episode.info.id) || !library.wantsRecording(episode.info.id)) continue;
+            if (noteSeen) toNote.push_back(episode.info);
+            plan.wanted.push_back(std::move(episode));
+        }
+        if (!toNote.empty()) library.noteSeen(toNote);
+    }
+    sortOldestFirst(plan.wanted);
+    if (noteSeen) plan.missed = markGoneUnrecorded(library, readSeries, seenEpisodes);
+    return plan;
+}
+
+}  // namespace soramado

@@ -7,6 +7,8 @@
 #include "desktop/RecordingNotifier.h"
 #include "feed/FeedClient.h"
 #include "feed/SilentTrafficLog.h"
+#include "library/Library.h"
+#include "library/Subscriptions.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +28,8 @@ class WindowFixture : public ::testing::Test {
 protected:
     QTemporaryDir work;
     QTemporaryDir ffmpegDir;
+    // HOME, with the XDG folders under it: config/ and data/, as the command line finds them.
+    QTemporaryDir home;
     RecordingMessageSink messages;
     SilentTrafficLog trafficLog;
     AppState state;
@@ -35,6 +39,8 @@ protected:
     std::string caFile;
     int quitRequests = 0;
     RecordingNotifier* notifier = nullptr;
+    QString sessionBus;
+    QString userBus;
     // Where the window's messages go, when not to `messages`.
     MessageSink* messageSink = nullptr;
     std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
@@ -72,8 +78,17 @@ protected:
         env.notifier = notifier;
         env.streamIoTimeout = streamIoTimeout;
         env.endlessMargin = endlessMargin;
+        env.subscriptionsPath = subscriptionsPath();
+        env.libraryPath = libraryPath();
+        env.musicDir = musicDir();
+        env.sessionBus = sessionBus;
+        env.userBus = userBus;
         return env;
     }
+
+    QString subscriptionsPath() const { return Subscriptions::defaultPath(home.filePath("config")); }
+    QString libraryPath() const { return Library::defaultPath(home.filePath("data")); }
+    QString musicDir() const { return home.filePath("Music/soramado"); }
 
     TForm1& makeWindow() {
         window = std::make_unique<TForm1>(state, environment());

@@ -46,12 +46,9 @@ protected:
     CatalogueServer server;
 
     void SetUp() override {
-        apiBaseUrl = server.baseUrl();
-        caFile = server.caFile();
+        useCatalogue(server);
         server.setBody(CatalogueServer::kNewArrivalsPath, kNewArrivals);
-        makeWindow();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
     }
 
     QListWidget* seriesList() { return control<QListWidget>("ListBox2"); }

@@ -285,58 +285,31 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
     EXPECT_EQ(messages.errors.first(), QStringLiteral("'Label2' は整数ではありません"));
 }
 
-TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
-    LoopbackHls stream(4, 2);
-    CatalogueServer api;
-    api.setOneEpisode(stream.playlistUrl().toStdString(), 4);
-    apiBaseUrl = api.baseUrl();
-    caFile = api.caFile();
-    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
-    makeWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    WorkingDirectory cwd(work.path());
-
-    search("Tone");
-    doubleClickRow(control<QListWidget>("ListBox2"), 0);
-    ASSERT_EQ(control<QListWidget>("ListBox1")->count(), 1);
-    EXPECT_EQ(control<QLabel>("Label2")->text(), "4");
-    control<QRadioButton>("RadioButton3")->click();
-    doubleClickRow(control<QListWidget>("ListBox1"), 0);
-    EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
-    waitUntilRecordingEnds();
-
-    const QFileInfo recording(work.filePath("Evening Tone_ 440_Hz.m4a"));
-    EXPECT_TRUE(recording.isFile()) << QDir(work.path()).entryList().join(", ").toStdString();
-    EXPECT_GT(recording.size(), 1000);
-    EXPECT_GE(stream.segmentRequests(), 2);
-    EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty())
-        << messages.messages.join("\n").toStdString() << messages.errors.join("\n").toStdString();
-}
-
-// A listed episode recorded in the window is the library's, as a run's own recording is: the
-// history shows it, no run records it again, and the file carries its episode_id.
-class WindowRecordingInLibrary : public PlaybackWindow {
+// A listed episode recorded in the window with real ffmpeg: the file on disk, and the library's,
+// as a run's own recording is: the history shows it, no run records it again, and the file
+// carries its episode_id.
+class ListedEpisodeRecording : public PlaybackWindow {
 protected:
     LoopbackHls stream{4, 2};
     CatalogueServer api;
 
     void SetUp() override {
         api.setOneEpisode(stream.playlistUrl().toStdString(), 4);
-        apiBaseUrl = api.baseUrl();
-        caFile = api.caFile();
+        useCatalogue(api);
         ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
     }
 
+    // Search, series, Record, episode: as a person does it.
     void recordTheEpisode() {
-        makeWindow();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
         WorkingDirectory cwd(work.path());
         search("Tone");
         doubleClickRow(control<QListWidget>("ListBox2"), 0);
+        ASSERT_EQ(control<QListWidget>("ListBox1")->count(), 1);
+        EXPECT_EQ(control<QLabel>("Label2")->text(), "4");
         control<QRadioButton>("RadioButton3")->click();
         doubleClickRow(control<QListWidget>("ListBox1"), 0);
+        EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
         // The library is written before the end reaches the window.
         waitUntilRecordingEnds();
     }
@@ -351,7 +324,17 @@ protected:
         "[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00";
 };
 
-TEST_F(WindowRecordingInLibrary, HistoryShowsItAndAWatchRunWouldNotRecordItAgain) {
+TEST_F(ListedEpisodeRecording, SearchSeriesEpisodeRecordFileOnDisk) {
+    recordTheEpisode();
+    const QFileInfo recording(work.filePath("Evening Tone_ 440_Hz.m4a"));
+    EXPECT_TRUE(recording.isFile()) << QDir(work.path()).entryList().join(", ").toStdString();
+    EXPECT_GT(recording.size(), 1000);
+    EXPECT_GE(stream.segmentRequests(), 2);
+    EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty())
+        << messages.messages.join("\n").toStdString() << messages.errors.join("\n").toStdString();
+}
+
+TEST_F(ListedEpisodeRecording, HistoryShowsItAndAWatchRunWouldNotRecordItAgain) {
     recordTheEpisode();
     const QString file = work.filePath("Evening Tone_ 440_Hz.m4a");
     ASSERT_TRUE(QFileInfo(file).isFile());
@@ -388,7 +371,7 @@ TEST_F(WindowRecordingInLibrary, HistoryShowsItAndAWatchRunWouldNotRecordItAgain
     EXPECT_TRUE(tags.contains("TAG:title=Evening Tone: 440/Hz")) << tags.toStdString();
 }
 
-TEST_F(WindowRecordingInLibrary, ALibraryThatCannotBeWrittenIsReportedAndTheFileKept) {
+TEST_F(ListedEpisodeRecording, ALibraryThatCannotBeWrittenIsReportedAndTheFileKept) {
     // A file where the library's folder should be: the library cannot be opened.
     ASSERT_TRUE(QDir().mkpath(home.filePath("data")));
     QFile blocker(home.filePath("data/soramado"));

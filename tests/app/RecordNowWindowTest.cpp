@@ -33,16 +33,13 @@ protected:
 
     void SetUp() override {
         api.setOneEpisode(stream.playlistUrl().toStdString(), 6);
-        apiBaseUrl = api.baseUrl();
-        caFile = api.caFile();
+        useCatalogue(api);
         for (const char* tool : {"ffmpeg", "ffprobe"})
             ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/") + tool, ffmpegDir.filePath(tool)));
     }
 
     void openRecordings() {
-        makeWindow();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
         window->showRecordings();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->recordingsWindow()));
     }

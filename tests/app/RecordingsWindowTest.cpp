@@ -125,7 +125,11 @@ protected:
         QAbstractItemModel* model = table()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, 2).data().toString() != title) continue;
-            table()->selectRow(row);
+            // That row alone, whatever modifier an earlier case left held (selectRow would
+            // extend the selection under Shift).
+            table()->setCurrentIndex(model->index(row, 0));
+            table()->selectionModel()->select(model->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             return;
         }
         ADD_FAILURE() << "no row " << title.toStdString();

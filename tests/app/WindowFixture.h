@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueServer.h"
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
 #include "app/AppState.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,17 @@ protected:
     TForm1& makeWindow() {
         window = std::make_unique<TForm1>(state, environment());
         return *window;
+    }
+    // The window made and shown.
+    void showWindow() {
+        makeWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // The window (and a command line run by the test) asks `server`, trusting its test CA.
+    void useCatalogue(const CatalogueServer& server) {
+        apiBaseUrl = server.baseUrl();
+        caFile = server.caFile();
     }
 
     // Types the keyword and presses "Search".

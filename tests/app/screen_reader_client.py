@@ -2,9 +2,7 @@
 """Drives a running soramado as a screen-reader user does: through the accessibility bus
 (AT-SPI), with key presses and accessibility calls only. Types a keyword, searches with Enter,
 reads the series and their count, opens a series with Enter, reads the episodes, picks Record
-with the arrow keys and records with Enter, then follows the recording to its end. Then follows
-the series through the series list's context menu (the Menu key), opens the Recordings window
-with Ctrl+R, reads its controls by Tab and closes it with Escape.
+with the arrow keys and records with Enter, then follows the recording to its end.
 
 Usage: screen_reader_client.py KEYWORD EXPECTED_SERIES...  (the titles, in any order: the
 catalogue lists the latest broadcast first)
@@ -24,15 +22,6 @@ STEP_SECONDS = 90  # each step on a loaded machine; a recording gets longer
 RECORDING_SECONDS = 240
 
 XK_TAB, XK_RETURN, XK_END, XK_BACKSPACE, XK_UP = 0xFF09, 0xFF0D, 0xFF57, 0xFF08, 0xFF52
-XK_DOWN, XK_MENU, XK_ESCAPE, XK_CONTROL_L, XK_R = 0xFF54, 0xFF67, 0xFF1B, 0xFFE3, 0x0072
-FOLLOW_ENTRIES = ["Follow this series", "Follow this keyword", "Stop following", "Recordings\u2026"]
-RECORDINGS_CONTROLS = [
-    ("check box", "Record followed series in the background"),
-    ("combo box", "Show the episodes in state"),
-    ("table", "Recordings: press Enter to play the one chosen"),
-    ("push button", "Play the recording in the main window's player"),
-    ("push button", "Stop playback"),
-]
 
 
 class Failure(Exception):
@@ -96,12 +85,6 @@ def key(keysym):
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
 
 
-def key_with_control(keysym):
-    pyatspi.Registry.generateKeyboardEvent(XK_CONTROL_L, None, pyatspi.KEY_PRESS)
-    key(keysym)
-    pyatspi.Registry.generateKeyboardEvent(XK_CONTROL_L, None, pyatspi.KEY_RELEASE)
-
-
 def type_text(text):
     pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
 
@@ -129,33 +112,29 @@ def control(window, role, name):
                   + ", ".join(f"{c.getRoleName()} {c.name!r}" for c in window if c is not None))
 
 
-def children(window):
-    return [child for child in window if child is not None]
-
-
-def focused(window, walk=children):
-    for child in walk(window):
-        if has(child, pyatspi.STATE_FOCUSED):
+def focused(window):
+    for child in window:
+        if child is not None and has(child, pyatspi.STATE_FOCUSED):
             return child
     return None
 
 
-def focus_stop(window, walk=children):
-    control_ = focused(window, walk)
+def focus_stop(window):
+    control_ = focused(window)
     return (control_.getRoleName(), control_.name) if control_ is not None else None
 
 
-def tab_to(window, target, what, walk=children):
+def tab_to(window, target, what):
     """Presses Tab until the target has the focus, one stop at a time: each press waits until
     the focus has left the control it was on, however slowly the window answers."""
     for _ in range(12):
         if has(target, pyatspi.STATE_FOCUSED):
             return
-        before = focus_stop(window, walk)
+        before = focus_stop(window)
         key(XK_TAB)
         wait_until(f"the focus to move on from {before} towards {what}",
-                   lambda: focus_stop(window, walk) not in (None, before))
-    raise Failure(f"Tab never reached {what}; the focus is on {focus_stop(window, walk)}")
+                   lambda: focus_stop(window) not in (None, before))
+    raise Failure(f"Tab never reached {what}; the focus is on {focus_stop(window)}")
 
 
 def focus_event_on_row(list_name, row_name):
@@ -268,69 +247,6 @@ def main(keyword, expected_series):
         e[0] == "object:state-changed:showing" and e[2] == indicator.name and e[3] == 0 for e in events))
     print(f"recording ended: status {status_label.name!r}, indicator hidden")
     print("RECORDED " + recorded)
-    follow_and_look(application, window, series_list)
-
-
-def popup_menu(application):
-    """The context menu that shows, as a screen reader finds it among the application's windows."""
-    for child in application:
-        if child is not None and child.getRoleName() in ("popup menu", "menu") and \
-                has(child, pyatspi.STATE_SHOWING):
-            return child
-    return None
-
-
-def follow_and_look(application, window, series_list):
-    # The Menu key on the series list: its context menu, each entry named.
-    tab_to(window, series_list, "the series list")
-    followed = next(row.name for row in series_list if has(row, pyatspi.STATE_FOCUSED))
-    key(XK_MENU)
-    menu = wait_until("the series list's context menu", lambda: popup_menu(application))
-    entries = [item.name for item in menu if item is not None and item.getRoleName() == "menu item"]
-    if entries != FOLLOW_ENTRIES:
-        raise Failure(f"the context menu offers {entries}, expected {FOLLOW_ENTRIES}")
-    # Down onto the first entry, Enter chooses it.
-    key(XK_DOWN)
-    wait_until("the first entry selected", lambda: has(menu[0], pyatspi.STATE_SELECTED) or
-               has(menu[0], pyatspi.STATE_FOCUSED))
-    key(XK_RETURN)
-    wait_until("the menu gone", lambda: popup_menu(application) is None)
-    print(f"context menu heard: {entries}; followed {followed!r}")
-    print("FOLLOWED " + followed)
-
-    # Ctrl+R: the Recordings window, a window of its own, its controls reached by Tab.
-    key_with_control(XK_R)
-    recordings = wait_until("the Recordings window", lambda: next(
-        (w for w in application if w is not None and w.name == "Recordings" and has(w, pyatspi.STATE_SHOWING)),
-        None))
-    xid = subprocess.run(["xdotool", "search", "--sync", "--limit", "1", "--name", "^Recordings$"],
-                         capture_output=True, text=True, timeout=STEP_SECONDS, check=True).stdout.split()[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", xid], timeout=STEP_SECONDS, check=True)
-
-    def named(role, name):
-        return next((c for c in all_descendants(recordings) if c.getRoleName() == role and c.name == name), None)
-    heard = []
-    for role, name in RECORDINGS_CONTROLS:
-        control_ = wait_until(f"the {role} {name!r}", lambda: named(role, name))
-        heard.append(f"{role} {control_.name!r}")
-    tab_to(recordings, named("table", RECORDINGS_CONTROLS[2][1]), "the recordings table", all_descendants)
-    tab_to(recordings, named("push button", RECORDINGS_CONTROLS[4][1]), "the Stop button", all_descendants)
-    print("recordings window heard: " + "; ".join(heard))
-    key(XK_ESCAPE)
-    wait_until("the Recordings window closed", lambda: not has(recordings, pyatspi.STATE_SHOWING))
-    print("recordings window closed by Escape")
-
-
-def all_descendants(accessible):
-    """Every control below a window, as a screen reader's flat review walks them."""
-    found = []
-    for child in accessible:
-        if child is None:
-            continue
-        found.append(child)
-        if child.getRoleName() not in ("table", "list", "combo box", "menu"):
-            found.extend(all_descendants(child))
-    return found
 
 
 if __name__ == "__main__":

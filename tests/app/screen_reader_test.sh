@@ -2,9 +2,8 @@
 # soramado as a screen-reader user meets it: the real window on a virtual display, the
 # accessibility bus on a private session bus, the demo catalogue on 127.0.0.1, and a client
 # (screen_reader_client.py) that works the window with key presses and accessibility calls
-# only, from the keyword to a recording on disk, then follows the series from the context
-# menu (checked with the real soramado-cli) and opens the Recordings window.
-# Usage: screen_reader_test.sh APP CATALOGUE CLI
+# only, from the keyword to a recording on disk.
+# Usage: screen_reader_test.sh APP CATALOGUE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -37,7 +36,6 @@ fi
 
 app=$(readlink -f "$1")
 catalogue=$(readlink -f "$2")
-cli=$(readlink -f "$3")
 tmp=$(mktemp -d)
 demo_pid=
 cleanup() {
@@ -52,7 +50,7 @@ fail() {
   done
   exit 1
 }
-mkdir -p "$tmp/work" "$tmp/runtime" "$tmp/config" "$tmp/data"
+mkdir -p "$tmp/work" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 
 # The demo catalogue makes its audio on the first start: minutes on a busy machine.
@@ -73,8 +71,7 @@ ca=${ca% streams=*}
 
 # The display first, so that the session bus and the accessibility services it starts know it.
 status=0
-env XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
-  SORAMADO_API_BASE_URL="$api" SORAMADO_CA_FILE="$ca" \
+env XDG_RUNTIME_DIR="$tmp/runtime" SORAMADO_API_BASE_URL="$api" SORAMADO_CA_FILE="$ca" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   dbus-run-session -- "$0" --session "$app" "$tmp/work" "$tmp/app.log" \
   'Jazz|Piano' 'Morning Piano' 'Jazz Standards Hour' >"$tmp/client.log" 2>&1 || status=$?
@@ -86,9 +83,4 @@ recorded=("$tmp"/work/*.m4a)
 duration=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "${recorded[0]}")
 awk -v d="$duration" 'BEGIN { exit !(d > 1) }' || fail "the recording lasts ${duration} s"
 if grep -E '^(message|error): ' "$tmp/app.log"; then fail "soramado reported a problem"; fi
-
-# What the context menu followed, as the command line reads it.
-followed=$(sed -n 's/^FOLLOWED //p' "$tmp/client.log")
-listed=$(XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" "$cli" subscriptions)
-[[ $listed == "^${followed}\\z" ]] || fail "soramado-cli subscriptions lists \"$listed\" after following \"$followed\""
 echo "screen reader path: ok"

@@ -30,6 +30,10 @@ struct FormEnvironment : SystemEnvironment {
     std::function<void()> requestQuit;
     // Tells the desktop that a recording has ended; none: nobody is told.
     RecordingNotifier* notifier = nullptr;
+    // The bus of the user's systemd (the background runs' timer); empty: none.
+    QString userBus;
+    // How long a call to the desktop's services (systemd, the file manager) may take.
+    std::chrono::milliseconds dbusTimeout{5000};
     // How long ffplay and ffmpeg wait on a stream that stopped answering.
     std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
     // How far past an episode's slot + 10 % a recording of a stream that never ends goes on.

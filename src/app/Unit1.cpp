@@ -4,9 +4,13 @@
 #include "app/ClassicPalette.h"
 #include "app/FeedFailureMessage.h"
 #include "app/FirstPaint.h"
+#include "app/FollowMenus.h"
 #include "app/HandlerGuard.h"
 #include "app/ListFrame.h"
+#include "app/RecordingsWindow.h"
 #include "app/ScreenReaderSupport.h"
+#include "app/StartupCheck.h"
+#include "app/WindowRecordingNote.h"
 #include "catalogue/EpisodeList.h"
 #include "catalogue/SeriesSearch.h"
 #include "common/AppError.h"
@@ -33,9 +37,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace soramado {
@@ -189,6 +196,65 @@ void TForm1::wireHandlers() {
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, guarded(&TForm1::ListBox1DblClick));
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
     wireKeyboard();
+    wireFollowing();
+}
+
+// What the window adds for following series and seeing the recordings is reached through the
+// lists' context menus and a shortcut, never placed on its face.
+void TForm1::wireFollowing() {
+    new FollowMenus(ui->ListBox2, ui->ComboBox1, Following(env_.subscriptionsPath), *env_.messages,
+                    [this] { showRecordings(); });
+    auto* recordings = new QShortcut(FollowMenus::recordingsShortcut(), this);
+    connect(recordings, &QShortcut::activated, this, &TForm1::showRecordings);
+}
+
+void TForm1::lookForNotices() {
+    auto* check = new StartupCheck(env_.libraryPath, env_.userBus, std::chrono::seconds(1), env_.dbusTimeout, this);
+    connect(check, &StartupCheck::done, check, &QObject::deleteLater);
+    connect(check, &StartupCheck::found, this, [this](const StartupNotice& notice, const QString& unremembered) {
+        showRecordings();
+        QString text = notice.text();
+        if (!unremembered.isEmpty())
+            text +=
+                QStringLiteral("\n\n(This could not be noted as read, so it will show again: %1)").arg(unremembered);
+        recordingsWindow_->showNotice(text);
+        if (env_.notifier) env_.notifier->attention({notice.summary(), notice.text()});
+    });
+    check->start();
+}
+
+void TForm1::showRecordings() {
+    if (recordingsWindow_ == nullptr) {
+        RecordingsEnvironment recordings;
+        recordings.libraryPath = env_.libraryPath;
+        recordings.sessionBus = env_.sessionBus;
+        recordings.userBus = env_.userBus;
+        recordings.dbusTimeout = env_.dbusTimeout;
+        recordings.messages = env_.messages;
+        recordings.play = [this](const EpisodeEntry& recording) {
+            runHandler(*env_.messages, [&] { playRecording(recording); });
+        };
+        recordings.stopPlaying = [this] { runHandler(*env_.messages, [this] { Button2Click(); }); };
+        // The same run as the background timer's: the settings' ffmpeg, else the one found
+        // at start-up, and the music folder.
+        RecorderSetup& setup = recordings.recordNow.recorder;
+        const bool ownFfmpeg = env_.ffmpegPath.isEmpty() && !state_.FfmpegMissing;
+        setup.tools = {ownFfmpeg ? state_.FfmpegPath : env_.ffmpegPath,
+                       ownFfmpeg ? ffprobeBeside(state_.FfmpegPath) : env_.ffprobePath, env_.streamIoTimeout,
+                       env_.endlessMargin};
+        setup.libraryPath = env_.libraryPath;
+        setup.subscriptionsPath = env_.subscriptionsPath;
+        // A run that cannot have the lock soon says so, rather than hold the window's Stop.
+        setup.lockWait = std::chrono::seconds(2);
+        recordings.recordNow.watch = {env_.musicDir, env_.jobs, false};
+        recordings.recordNow.apiBaseUrl = env_.apiBaseUrl;
+        recordings.recordNow.feedSettings = env_.feedSettings;
+        // A window of its own that goes with this one.
+        recordingsWindow_ = new RecordingsWindow(std::move(recordings), this);
+    }
+    recordingsWindow_->show();
+    recordingsWindow_->raise();
+    recordingsWindow_->activateWindow();
 }
 
 // Enter does what a click or a double-click does. Results that arrive after a keyboard
@@ -293,6 +359,7 @@ void TForm1::ListBox2DblClick() {
     const int k = selectedRow(ui->ListBox2);
     if (k < 0 || static_cast<std::size_t>(k) >= state_.SiteIds.size()) return;
     state_.SeriesUrl = catalogue_->seriesUrl(state_.SiteIds[k], state_.CornerSiteIds[k]);
+    listingSeries_ = {ui->ListBox2->item(k)->text(), state_.SiteIds[k], state_.CornerSiteIds[k]};
     Button1Click();
 }
 
@@ -308,8 +375,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::showEpisodeRows(const std::vector<EpisodeRow>& rows) {
+    listedEpisodes_.clear();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         ui->ListBox1->addItem(rows[k].line);
+        listedEpisodes_.push_back(catalogueEpisode(listingSeries_, rows[k]));
         storeAt(state_.EpisodeUrls, k, rows[k].streamUrl);
         storeAt(state_.EpisodeTitles, k, rows[k].title);
         storeAt(state_.EpisodeDurations, k, rows[k].durationSeconds);
@@ -347,12 +416,18 @@ void TForm1::ListBox1DblClick() {
         return;
     }
 
-    if (ui->RadioButton3->isChecked()) startRecording(duration);
-    else if (ui->RadioButton2->isChecked()) startFfplay();
+    if (ui->RadioButton3->isChecked()) {
+        // The episode as the catalogue knows it, when the line is one of a listed series.
+        std::optional<CatalogueEpisode> episode;
+        if (static_cast<std::size_t>(i) < listedEpisodes_.size() && !listingSeries_.siteId.isEmpty() &&
+            listedEpisodes_[i].info.streamUrl == state_.CurrentUrl)
+            episode = listedEpisodes_[i];
+        startRecording(duration, std::move(episode));
+    } else if (ui->RadioButton2->isChecked()) startFfplay();
     else startVlc();
 }
 
-void TForm1::startRecording(std::int32_t slotSeconds) {
+void TForm1::startRecording(std::int32_t slotSeconds, std::optional<CatalogueEpisode> episode) {
     state_.RecordArgs = recordArgs(state_.CurrentUrl, state_.CurrentTitle);
     setCaption(ui->Label9, QStringLiteral("Start"));
     ui->ActivityIndicator1->setAnimate(true);
@@ -363,7 +438,9 @@ void TForm1::startRecording(std::int32_t slotSeconds) {
     // The length the countdown shows bounds a stream that never ends, as the slot does on the
     // command line; without one only the longest recording does.
     const std::optional<double> slot = slotSeconds > 0 ? std::optional<double>(slotSeconds) : std::nullopt;
-    RecordingRequest request = titleRecording(tools, state_.CurrentUrl, state_.CurrentTitle, QDir::currentPath(), slot);
+    RecordingRequest request =
+        episode ? listedEpisodeRecording(tools, *episode, QDir::currentPath(), slot)
+                : titleRecording(tools, state_.CurrentUrl, state_.CurrentTitle, QDir::currentPath(), slot);
 
     // The worker reports back through the application object, which outlives any window;
     // the window itself is looked up again on the UI thread.
@@ -379,18 +456,23 @@ void TForm1::startRecording(std::int32_t slotSeconds) {
             },
             Qt::QueuedConnection);
     };
-    callbacks.finished = [self, title = state_.CurrentTitle](const RecordingOutcome& outcome) {
+    callbacks.finished = [self, title = state_.CurrentTitle, episode = std::move(episode),
+                          libraryPath = env_.libraryPath](const RecordingOutcome& outcome) {
+        // On the recording's thread: a library held by a run is waited for here.
+        std::optional<QString> unnoted;
+        if (episode) unnoted = noteWindowRecording(libraryPath, episode->info, outcome);
         QMetaObject::invokeMethod(
             qApp,
-            [self, title, outcome] {
-                if (self) self->recordingEnded(title, outcome);
+            [self, title, outcome, unnoted] {
+                if (self) self->recordingEnded(title, outcome, unnoted);
             },
             Qt::QueuedConnection);
     };
     StartRecordingThread(recordings_, std::move(request), std::move(callbacks));
 }
 
-void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcome) {
+void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcome,
+                            const std::optional<QString>& unnoted) {
     setCaption(ui->Label9, QString());
     ui->ActivityIndicator1->setAnimate(false);
     ui->ActivityIndicator1->setVisible(false);
@@ -399,6 +481,7 @@ void TForm1::recordingEnded(const QString& title, const RecordingOutcome& outcom
     const bool recorded = outcome.status == RecordingOutcome::Status::Recorded;
     announceRecordingEnd({recorded, outcome.filePath, outcome.reason});
     if (!recorded) env_.messages->showMessage(recordingFailedMessage(title, outcome.reason));
+    if (unnoted) env_.messages->showMessage(*unnoted);
 }
 
 void TForm1::announceRecordingEnd(const RecordingEnd& end) {
@@ -406,6 +489,7 @@ void TForm1::announceRecordingEnd(const RecordingEnd& end) {
 }
 
 void TForm1::stopRecordings() {
+    if (recordingsWindow_ != nullptr) recordingsWindow_->stopRun();
     recordings_.stopAll();
     recordings_.wait();
 }
@@ -432,6 +516,16 @@ std::unique_ptr<QMessageBox> stopRecordingsQuestion(QWidget* parent, std::size_t
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
     return box;
+}
+
+void TForm1::playRecording(const EpisodeEntry& recording) {
+    state_.CurrentUrl = QString::fromUtf8(QUrl::fromLocalFile(recording.file).toEncoded());
+    state_.CurrentTitle = recording.info.episodeTitle;
+    const std::int32_t duration =
+        recording.seconds ? static_cast<std::int32_t>(std::lround(*recording.seconds)) : state_.DurationSeconds;
+    setCaption(ui->Label2, QString::number(duration));
+    setProgressMax(duration);
+    startVlc();
 }
 
 void TForm1::startFfplay() {

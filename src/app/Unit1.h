@@ -3,6 +3,7 @@
 #include "app/FormEnvironment.h"
 #include "catalogue/SeriesIndex.h"
 #include "playback/RecordingJobs.h"
+#include "session/CatalogueEpisode.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -30,9 +31,9 @@ struct AppState;
 class CatalogueSession;
 class FeedClient;
 class FeedText;
-struct SeriesRow;
-struct EpisodeRow;
 struct RecordingEnd;
+struct EpisodeEntry;
+class RecordingsWindow;
 
 // The main window. Its handlers read the controls, hand the values to the catalogue and
 // playback code, and write the results back; they may throw, and the connections made in
@@ -60,6 +61,18 @@ public:
     // returns once they have all ended. For a quit that asks nobody: a signal, the session's end.
     void stopRecordings();
 
+    // Looks, without waiting, for missed episodes and failed background runs not told yet; when
+    // there are any, the Recordings window opens with them on top and the desktop is told once.
+    void lookForNotices();
+    // Opens the Recordings window (made at the first call), above the others.
+    void showRecordings();
+    // The Recordings window, once opened.
+    RecordingsWindow* recordingsWindow() const { return recordingsWindow_; }
+    // Plays a recording's file as VLC mode plays an episode: what plays stops, the countdown
+    // runs from the recording's length, and "Stop" ends it. The mode buttons are not read: a
+    // recording is played, never recorded again.
+    void playRecording(const EpisodeEntry& recording);
+
 protected:
     // With recordings running, closing asks first; the default answer keeps the window open.
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +84,7 @@ private:
 
     void wireHandlers();
     void wireKeyboard();
+    void wireFollowing();
     // What `fetch` gave, or nothing when the request failed, which is reported.
     std::optional<FeedText> fetchFeed(const std::function<FeedText()>& fetch);
     // The index of the kept CornersText, read at the first search over it.
@@ -79,11 +93,12 @@ private:
     void showEpisodeRows(const std::vector<EpisodeRow>& rows);
     void setProgressMax(int max);
     // `slotSeconds`: the length the countdown starts from; 0 when none is known.
-    void startRecording(std::int32_t slotSeconds);
+    // `episode`: the listed episode it is, noted in the library once recorded.
+    void startRecording(std::int32_t slotSeconds, std::optional<CatalogueEpisode> episode);
     void startFfplay();
     void startVlc();
     // A recording's end: the indicators stop; a recording that was not kept is reported.
-    void recordingEnded(const QString& title, const RecordingOutcome& outcome);
+    void recordingEnded(const QString& title, const RecordingOutcome& outcome, const std::optional<QString>& unnoted);
     void announceRecordingEnd(const RecordingEnd& end);
 
     AppState& state_;
@@ -98,6 +113,11 @@ private:
     // The bar's maximum as the countdown reads it; the bar itself never gets 0, which Qt
     // would draw as a busy indicator.
     int progressMax_ = 100;
+    RecordingsWindow* recordingsWindow_ = nullptr;
+    // The series whose episodes are being listed, and the episodes listed, line by line: what
+    // a recording of one notes in the library.
+    SeriesRow listingSeries_;
+    std::vector<CatalogueEpisode> listedEpisodes_;
     // Last, so that it goes first: the recordings are stopped and joined while the window is whole.
     RecordingJobs recordings_;
 };

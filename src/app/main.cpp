@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     environment.requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     soramado::DbusNotifier notifier(sessionBus);
     environment.notifier = &notifier;
+    // The user's systemd is on the per-user bus; a session bus of another kind (one started
+    // for an X11 session) has none, so that one is only the second choice.
+    environment.userBus = soramado::sessionBusAddress(QString(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (environment.userBus.isEmpty()) environment.userBus = sessionBus;
     soramado::TerminationSignals termination;
 
     // Nothing is kept between runs: the state starts from its initial values every time.
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
         // The icon comes once the window is on the screen: reading its pictures (Qt looks through
         // every image plugin first) and the icon themes takes longer than building the window.
         soramado::afterFirstPaint(&window, [] { QApplication::setWindowIcon(soramado::applicationIcon()); });
+        if (answer.openRecordings) window.showRecordings();
+        window.lookForNotices();
         QApplication::exec();
     } catch (...) {
         // A window that could not be built ends the program after its message, still with 0.

@@ -34,6 +34,8 @@ void DbusNotifier::episodesMissed(const QStringList& episodes) {
     if (!episodes.isEmpty()) announce(missedText(episodes), QStringLiteral("transfer.error"));
 }
 
+void DbusNotifier::attention(const NotificationText& text) { announce(text, QStringLiteral("transfer.error")); }
+
 void DbusNotifier::announce(const NotificationText& text, const QString& category) {
     if (address_.isEmpty()) return;
     connectionTried_ = true;

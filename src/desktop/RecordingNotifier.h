@@ -34,6 +34,8 @@ public:
     virtual void recordingEnded(const RecordingEnd& end) = 0;
     // `episodes`: "series / title", one each; none: nothing is said.
     virtual void episodesMissed(const QStringList& episodes) = 0;
+    // What the user should look at, once: episodes missed, background runs that failed.
+    virtual void attention(const NotificationText& text) = 0;
 };
 
 }  // namespace soramado

@@ -24,6 +24,8 @@ struct EpisodeInfo {
     QString episodeTitle;
     QString airDate;  // as the feed gives it
     QString streamUrl;
+
+    bool operator==(const EpisodeInfo&) const = default;
 };
 
 // One row of the library: the episode and what became of it. Times are UTC.
@@ -49,6 +51,8 @@ struct EpisodeEntry {
 
     // Pending or failed, and its back-off over at `now`.
     bool isDue(const QDateTime& now) const;
+
+    bool operator==(const EpisodeEntry&) const = default;
 };
 
 // How long after its last counted failure an episode waits before it is tried again: the next

@@ -160,10 +160,10 @@ QString writeProblem(const QString& folder, const QString& path, bool existed) {
 }
 
 // The address SQLite opens a library at without writing anything: read-only, and when no
-// journal waits beside the file (none can be made in a folder that cannot be written), as a
-// file that does not change, for SQLite would otherwise need to make its shared-memory file.
-QByteArray readOnlyUri(const QString& path) {
-    const bool journal = QFileInfo::exists(path + QStringLiteral("-wal"));
+// journal waits beside the file and none can be made (`folderWritable` false), as a file that
+// does not change, for SQLite would otherwise need to make its shared-memory file.
+QByteArray readOnlyUri(const QString& path, bool folderWritable) {
+    const bool journal = folderWritable || QFileInfo::exists(path + QStringLiteral("-wal"));
     return "file:" + QUrl::toPercentEncoding(path, "/") + (journal ? "?mode=ro" : "?mode=ro&immutable=1");
 }
 
@@ -211,6 +211,8 @@ Library::~Library() = default;
 Library Library::open(const QString& path, LibraryOptions options) {
     const QFileInfo file(path);
     const QString absolute = file.absoluteFilePath();
+    // A view makes nothing, not even the folder.
+    if (options.readOnly && !file.exists()) throw LibraryError(QStringLiteral("There is no library %1.").arg(absolute));
     try {
         makePrivateFolder(file.absolutePath());
     } catch (const AppError& error) {
@@ -220,18 +222,19 @@ Library Library::open(const QString& path, LibraryOptions options) {
     if (existed && !file.isFile())
         throw LibraryError(QStringLiteral("%1 is not a file; it was left as it is.").arg(absolute));
     const QString unwritable = writeProblem(file.absolutePath(), absolute, existed);
-    const bool readOnly = !unwritable.isEmpty();
+    const bool readOnly = !unwritable.isEmpty() || options.readOnly;
     const auto refuseToWrite = [&] {
         return LibraryError(QStringLiteral("The library %1 cannot be used: %2.").arg(absolute, unwritable));
     };
-    if (readOnly && !(options.readOnlyWhenUnwritable && existed)) throw refuseToWrite();
+    if (!unwritable.isEmpty() && !((options.readOnlyWhenUnwritable || options.readOnly) && existed))
+        throw refuseToWrite();
 
     const auto opening = std::chrono::steady_clock::now();
     std::unique_ptr<Connection> connection;
     try {
         const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
                                    : SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
-        const QByteArray address = readOnly ? readOnlyUri(absolute) : QFile::encodeName(absolute);
+        const QByteArray address = readOnly ? readOnlyUri(absolute, unwritable.isEmpty()) : QFile::encodeName(absolute);
         sqlite3* db = nullptr;
         const int opened = sqlite3_open_v2(address.constData(), &db, flags, nullptr);
         // Owned at once: a handle comes back even when opening failed.
@@ -251,7 +254,14 @@ Library Library::open(const QString& path, LibraryOptions options) {
             snapshot.commit();
         });
         // An older file is brought forward before anything reads it, which needs writing.
-        if (readOnly && version < kSchemaVersion) throw refuseToWrite();
+        if (readOnly && version < kSchemaVersion) {
+            if (!unwritable.isEmpty()) throw refuseToWrite();
+            connection.reset();
+            LibraryOptions writing = options;
+            writing.readOnly = false;
+            Library::open(absolute, writing);
+            return Library::open(absolute, options);
+        }
         // A reader then never waits for a watch run's writes; the mode stays with the file.
         if (version < kSchemaVersion)
             untilFree(db, absolute, timeout, [&] { execSql(db, "PRAGMA journal_mode = WAL"); });

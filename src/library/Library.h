@@ -29,6 +29,12 @@ struct LibraryOptions {
     // folder or the file is read-only) is opened read-only instead of refused. Writes then
     // fail; an older file that would need migrating is refused.
     bool readOnlyWhenUnwritable = false;
+    // For a view that opens the file again whenever it changed: an existing library is opened
+    // read-only even where this process could write, so that it writes nothing, not even when
+    // it closes (SQLite's last connection otherwise folds the write-ahead log into the file
+    // and deletes the log, by its name, which a library moved aside meanwhile no longer owns).
+    // An older file is brought forward first where it can be written.
+    bool readOnly = false;
 };
 
 // The record of what was caught: one row per episode id, in an SQLite file.

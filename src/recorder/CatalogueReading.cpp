@@ -1,6 +1,5 @@
 #include "recorder/CatalogueReading.h"
 
-#include "catalogue/EpisodeDuration.h"
 #include "catalogue/EpisodeList.h"
 #include "feed/FeedRequestError.h"
 #include "recorder/RecorderError.h"
@@ -69,18 +68,7 @@ std::vector<CatalogueEpisode> seriesEpisodes(CatalogueSession& session, const Se
     episodes.reserve(rows.size());
     for (EpisodeRow& row : rows) {
         if (row.streamUrl.isEmpty()) continue;
-        CatalogueEpisode episode;
-        EpisodeInfo& info = episode.info;
-        info.id = row.contentsId.isEmpty() ? row.streamUrl : row.contentsId;
-        info.seriesTitle = series.title;
-        info.siteId = series.siteId;
-        info.cornerSiteId = series.cornerSiteId;
-        info.episodeTitle = std::move(row.title);
-        info.airDate = std::move(row.airDate);
-        info.streamUrl = std::move(row.streamUrl);
-        episode.airDay = airDayOf(row.contentsId);
-        episode.durationSeconds = row.durationSeconds;
-        episodes.push_back(std::move(episode));
+        episodes.push_back(catalogueEpisode(series, std::move(row)));
     }
     return episodes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/EpisodeList.h"
+#include "catalogue/SeriesSearch.h"
 #include "library/EpisodeEntry.h"
 
 #include <QString>
@@ -15,5 +17,9 @@ struct CatalogueEpisode {
     QString airDay;  // YYYY-MM-DD of the broadcast (airDayOf); empty when unknown
     std::optional<int> durationSeconds;
 };
+
+// The episode a row of `series`' feed lists, as a run and the window both know it: its id is
+// the aa_contents_id, else the stream URL.
+CatalogueEpisode catalogueEpisode(const SeriesRow& series, EpisodeRow row);
 
 }  // namespace soramado

@@ -29,6 +29,14 @@ RecordingRequest titleRecording(const RecordingTools& tools, const QString& stre
     return request;
 }
 
+RecordingRequest listedEpisodeRecording(const RecordingTools& tools, const CatalogueEpisode& episode,
+                                        const QString& folder, std::optional<double> slotSeconds) {
+    RecordingRequest request =
+        titleRecording(tools, episode.info.streamUrl, episode.info.episodeTitle, folder, slotSeconds);
+    request.tags = episodeTags(episode);
+    return request;
+}
+
 RecordingRequest episodeRecording(const RecordingTools& tools, const CatalogueEpisode& episode, const QString& into,
                                   RecordingRequest::Existing existing) {
     RecordingRequest request = requestWith(tools, episode.info.streamUrl);

@@ -25,6 +25,12 @@ struct RecordingTools {
 RecordingRequest titleRecording(const RecordingTools& tools, const QString& streamUrl, const QString& title,
                                 const QString& folder, std::optional<double> slotSeconds);
 
+// An episode chosen in the window from a listed series: filed as titleRecording files it, and
+// tagged as a run tags that episode (episodeTags, its episode_id included), so that a run and
+// the scan of recorded files know the file as the episode's.
+RecordingRequest listedEpisodeRecording(const RecordingTools& tools, const CatalogueEpisode& episode,
+                                        const QString& folder, std::optional<double> slotSeconds);
+
 // An episode of the catalogue: filed under `into` as episodeTarget says, tagged as episodeTags
 // says, its broadcast slot bounding a stream that never ends.
 RecordingRequest episodeRecording(const RecordingTools& tools, const CatalogueEpisode& episode, const QString& into,

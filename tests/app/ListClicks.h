@@ -26,4 +26,15 @@ inline void doubleClickBelowRows(QListWidget* list) {
     QCoreApplication::processEvents();
 }
 
+// A right-click on a list row through the window, which turns it into a context menu request
+// as the platform does.
+inline void rightClickRow(QListWidget* list, int row) {
+    QWidget* top = list->window();
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    const QPoint centre = list->viewport()->mapTo(top, list->visualItemRect(item).center());
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+}
+
 }  // namespace soramado::test

@@ -1,8 +1,10 @@
 // Starting an episode from the window in each mode, "Stop" and the countdown.
 #include "ArgvDumpRun.h"
 #include "CatalogueServer.h"
+#include "CliProcess.h"
 #include "ListClicks.h"
 #include "LoopbackHls.h"
+#include "NextBox.h"
 #include "OtherSchemeAddresses.h"
 #include "ProcessTable.h"
 #include "StubVlcDirectory.h"
@@ -14,9 +16,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,42 +52,13 @@ class RecordingEnds : public RecordingNotifier {
 public:
     void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
     void episodesMissed(const QStringList&) override {}
+    void attention(const NotificationText&) override {}
     std::vector<RecordingEnd> ends;
 };
 
 struct Episode {
     QString line, title, url;
     std::optional<std::int32_t> duration;
-};
-
-// Answers the next modal box as `answer` says, and keeps what the box showed. A poll, since
-// the box runs its own event loop inside the call that opened it.
-class NextBox {
-public:
-    explicit NextBox(std::function<void(QMessageBox*)> answer) : answer_(std::move(answer)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            poll_.stop();
-            seen = true;
-            text = box->text();
-            format = box->textFormat();
-            parent = box->parentWidget();
-            defaultButton = box->standardButton(box->defaultButton());
-            answer_(box);
-        });
-        poll_.start(20);
-    }
-
-    bool seen = false;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    QWidget* parent = nullptr;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-
-private:
-    std::function<void(QMessageBox*)> answer_;
-    QTimer poll_;
 };
 
 }  // namespace
@@ -308,33 +285,107 @@ TEST_F(PlaybackWindow, CountdownTicksWriteTheClockAndStopAfterZero) {
     EXPECT_EQ(messages.errors.first(), QStringLiteral("'Label2' は整数ではありません"));
 }
 
-TEST_F(PlaybackWindow, SearchSeriesEpisodeRecordFileOnDisk) {
-    LoopbackHls stream(4, 2);
+// A listed episode recorded in the window with real ffmpeg: the file on disk, and the library's,
+// as a run's own recording is: the history shows it, no run records it again, and the file
+// carries its episode_id.
+class ListedEpisodeRecording : public PlaybackWindow {
+protected:
+    LoopbackHls stream{4, 2};
     CatalogueServer api;
-    api.setOneEpisode(stream.playlistUrl().toStdString(), 4);
-    apiBaseUrl = api.baseUrl();
-    caFile = api.caFile();
-    ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
-    makeWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    WorkingDirectory cwd(work.path());
 
-    search("Tone");
-    doubleClickRow(control<QListWidget>("ListBox2"), 0);
-    ASSERT_EQ(control<QListWidget>("ListBox1")->count(), 1);
-    EXPECT_EQ(control<QLabel>("Label2")->text(), "4");
-    control<QRadioButton>("RadioButton3")->click();
-    doubleClickRow(control<QListWidget>("ListBox1"), 0);
-    EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
-    waitUntilRecordingEnds();
+    void SetUp() override {
+        api.setOneEpisode(stream.playlistUrl().toStdString(), 4);
+        useCatalogue(api);
+        ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", ffmpegDir.filePath("ffmpeg")));
+    }
 
+    // Search, series, Record, episode: as a person does it.
+    void recordTheEpisode() {
+        showWindow();
+        WorkingDirectory cwd(work.path());
+        search("Tone");
+        doubleClickRow(control<QListWidget>("ListBox2"), 0);
+        ASSERT_EQ(control<QListWidget>("ListBox1")->count(), 1);
+        EXPECT_EQ(control<QLabel>("Label2")->text(), "4");
+        control<QRadioButton>("RadioButton3")->click();
+        doubleClickRow(control<QListWidget>("ListBox1"), 0);
+        EXPECT_EQ(control<QLabel>("Label9")->text(), "Start");
+        // The library is written before the end reaches the window.
+        waitUntilRecordingEnds();
+    }
+
+    CliRun cli(const QStringList& arguments) {
+        return runCli(home.path(), arguments,
+                      {{"SORAMADO_API_BASE_URL", QString::fromStdString(apiBaseUrl)},
+                       {"SORAMADO_CA_FILE", QString::fromStdString(caFile)}});
+    }
+
+    static constexpr char kEpisodeId[] =
+        "[radio]vod;Evening Tone;r1,130;2026-12-14T21:00:00+09:00_2026-12-14T21:00:04+09:00";
+};
+
+TEST_F(ListedEpisodeRecording, SearchSeriesEpisodeRecordFileOnDisk) {
+    recordTheEpisode();
     const QFileInfo recording(work.filePath("Evening Tone_ 440_Hz.m4a"));
     EXPECT_TRUE(recording.isFile()) << QDir(work.path()).entryList().join(", ").toStdString();
     EXPECT_GT(recording.size(), 1000);
     EXPECT_GE(stream.segmentRequests(), 2);
     EXPECT_TRUE(messages.messages.isEmpty() && messages.errors.isEmpty())
         << messages.messages.join("\n").toStdString() << messages.errors.join("\n").toStdString();
+}
+
+TEST_F(ListedEpisodeRecording, HistoryShowsItAndAWatchRunWouldNotRecordItAgain) {
+    recordTheEpisode();
+    const QString file = work.filePath("Evening Tone_ 440_Hz.m4a");
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("\n").toStdString();
+
+    const CliRun history = cli({"history", "--json"});
+    ASSERT_EQ(history.code, 0) << history.err;
+    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(history.out)).array();
+    ASSERT_EQ(rows.size(), 1) << history.out;
+    const QJsonObject row = rows.first().toObject();
+    EXPECT_EQ(row["episode_id"].toString(), kEpisodeId);
+    EXPECT_EQ(row["series_title"].toString(), "Evening Tone");
+    EXPECT_EQ(row["site_id"].toString(), "T1");
+    EXPECT_EQ(row["corner_site_id"].toString(), "09");
+    EXPECT_EQ(row["title"].toString(), "Evening Tone: 440/Hz");
+    EXPECT_EQ(row["state"].toString(), "recorded");
+    EXPECT_EQ(row["attempts"].toInt(), 1);
+    EXPECT_EQ(QFileInfo(row["file"].toString()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_GT(row["seconds"].toDouble(), 3.0);
+
+    ASSERT_EQ(cli({"subscribe", "Evening Tone"}).code, 0);
+    const CliRun dryRun = cli({"watch", "--dry-run", "--json"});
+    ASSERT_EQ(dryRun.code, 0) << dryRun.err;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(dryRun.out)).array(), QJsonArray()) << dryRun.out;
+
+    // Tagged as a run tags its own, so that a scan of the folder knows it too.
+    QProcess probe;
+    probe.start("/usr/bin/ffprobe", {"-v", "error", "-show_entries", "format_tags=episode_id,album,title", "-of",
+                                     "default=noprint_wrappers=1", file});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString tags = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(tags.contains(QStringLiteral("TAG:episode_id=") + kEpisodeId)) << tags.toStdString();
+    EXPECT_TRUE(tags.contains("TAG:album=Evening Tone")) << tags.toStdString();
+    EXPECT_TRUE(tags.contains("TAG:title=Evening Tone: 440/Hz")) << tags.toStdString();
+}
+
+TEST_F(ListedEpisodeRecording, ALibraryThatCannotBeWrittenIsReportedAndTheFileKept) {
+    // A file where the library's folder should be: the library cannot be opened.
+    ASSERT_TRUE(QDir().mkpath(home.filePath("data")));
+    QFile blocker(home.filePath("data/soramado"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    recordTheEpisode();
+    const QString file = work.filePath("Evening Tone_ 440_Hz.m4a");
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    ASSERT_EQ(messages.messages.size(), 1) << messages.messages.join("\n").toStdString();
+    const QString message = messages.messages.first();
+    EXPECT_TRUE(message.startsWith("\"Evening Tone: 440/Hz\" was recorded to ")) << message.toStdString();
+    EXPECT_TRUE(message.contains(file)) << message.toStdString();
+    EXPECT_TRUE(message.contains("a background run may record it again")) << message.toStdString();
 }
 
 // Addresses from a feed that no mode may start: each shows one message naming the episode.

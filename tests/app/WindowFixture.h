@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueServer.h"
 #include "QtPrinters.h"
 #include "RecordingMessageSink.h"
 #include "app/AppState.h"
@@ -7,12 +8,15 @@
 #include "desktop/RecordingNotifier.h"
 #include "feed/FeedClient.h"
 #include "feed/SilentTrafficLog.h"
+#include "library/Library.h"
+#include "library/Subscriptions.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -26,6 +30,8 @@ class WindowFixture : public ::testing::Test {
 protected:
     QTemporaryDir work;
     QTemporaryDir ffmpegDir;
+    // HOME, with the XDG folders under it: config/ and data/, as the command line finds them.
+    QTemporaryDir home;
     RecordingMessageSink messages;
     SilentTrafficLog trafficLog;
     AppState state;
@@ -35,6 +41,8 @@ protected:
     std::string caFile;
     int quitRequests = 0;
     RecordingNotifier* notifier = nullptr;
+    QString sessionBus;
+    QString userBus;
     // Where the window's messages go, when not to `messages`.
     MessageSink* messageSink = nullptr;
     std::chrono::milliseconds streamIoTimeout = kStreamIoTimeout;
@@ -72,12 +80,32 @@ protected:
         env.notifier = notifier;
         env.streamIoTimeout = streamIoTimeout;
         env.endlessMargin = endlessMargin;
+        env.subscriptionsPath = subscriptionsPath();
+        env.libraryPath = libraryPath();
+        env.musicDir = musicDir();
+        env.sessionBus = sessionBus;
+        env.userBus = userBus;
         return env;
     }
+
+    QString subscriptionsPath() const { return Subscriptions::defaultPath(home.filePath("config")); }
+    QString libraryPath() const { return Library::defaultPath(home.filePath("data")); }
+    QString musicDir() const { return home.filePath("Music/soramado"); }
 
     TForm1& makeWindow() {
         window = std::make_unique<TForm1>(state, environment());
         return *window;
+    }
+    // The window made and shown.
+    void showWindow() {
+        makeWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // The window (and a command line run by the test) asks `server`, trusting its test CA.
+    void useCatalogue(const CatalogueServer& server) {
+        apiBaseUrl = server.baseUrl();
+        caFile = server.caFile();
     }
 
     // Types the keyword and presses "Search".

@@ -27,7 +27,7 @@ expect() {  # expect <name> <exit code> <stderr pattern> -- command...
 
 # The command line is answered before any display is looked for, so these run without one.
 # expect_args <exit code> <start of standard output, or empty for none> <standard error> -- arguments...
-usage='usage: soramado [--help | --version]'
+usage='usage: soramado [--recordings | --help | --version]'
 expect_args() {
   local code=$1 want_out=$2 want_err=$3
   shift 4
@@ -55,7 +55,9 @@ expect_args 2 "" "soramado: unknown argument \"--verbose\"; $usage" -- --verbose
 expect_args 2 "" "soramado: unknown argument \"keys.txt\"; $usage" -- keys.txt
 expect_args 2 "" "soramado: unknown argument \"\"; $usage" -- ""
 expect_args 2 "" "soramado: unknown argument \"-platform\"; $usage" -- -platform offscreen
-expect_args 2 "" "soramado: --help and --version go alone; $usage" -- --help --version
+expect_args 2 "" "soramado: each option goes alone; $usage" -- --help --version
+expect_args 2 "" "soramado: each option goes alone; $usage" -- --recordings --help
+expect_args 2 "" "soramado: each option goes alone; $usage" -- --recordings --recordings
 expect_args 2 "" "soramado: unknown argument \"x\"; $usage" -- --version x
 
 # Help that never reaches its file (a full disk) is a failure, as in the GNU tools.

@@ -83,6 +83,8 @@ lintian --fail-on error --display-info "$deb" >"$out/lintian.log" 2>&1 || { cat 
 sed 's/^/lintian: /' "$out/lintian.log"
 
 desktop-file-validate "$root/usr/share/applications/soramado.desktop" || fail "desktop entry invalid"
+grep -qx 'Exec=soramado --recordings' "$root/usr/share/applications/soramado.desktop" ||
+  fail "the desktop entry offers no Recordings action"
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.soramado.metainfo.xml" ||
     fail "metainfo invalid"

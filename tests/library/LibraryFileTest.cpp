@@ -339,6 +339,47 @@ TEST_F(LibraryFileTest, AFolderThatCannotBeWrittenIsNamedAndReadersStillRead) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), names);
 }
 
+// A view opens the file anew whenever it changed and must write nothing, not even when it
+// closes as the last connection: a writable one would fold the write-ahead log into the file
+// and delete the log by its name, which a library moved aside meanwhile no longer owns.
+TEST_F(LibraryFileTest, AViewOpensReadOnlyAndWritesNothingWhenItClosesLast) {
+    const QString log = path() + QStringLiteral("-wal");
+    LibraryOptions view;
+    view.readOnly = true;
+    {
+        Library writer = Library::open(path());
+        writer.noteSeen({QStringLiteral("a"), QStringLiteral("Morning Talk"), {}, {}, {}, {}, {}});
+        Library reader = Library::open(path(), view);
+        // The writer goes first, while the reader keeps the file open: the log stays unfolded.
+        { Library gone = std::move(writer); }
+        ASSERT_EQ(reader.entries().size(), 1u);
+        EXPECT_THROW(reader.markSkipped(QStringLiteral("a"), QStringLiteral("no")), LibraryError);
+        ASSERT_TRUE(QFileInfo(log).size() > 0);
+        const QByteArray file = fileBytes(path());
+        const QByteArray logBytes = fileBytes(log);
+        { Library gone = std::move(reader); }
+        EXPECT_EQ(fileBytes(path()), file);
+        EXPECT_EQ(fileBytes(log), logBytes);
+    }
+    EXPECT_EQ(Library::open(path()).entries().size(), 1u);
+
+    // Where there is none, a view makes none, nor its folder.
+    const QString elsewhere = dir.filePath(QStringLiteral("none/library.sqlite3"));
+    EXPECT_EQ(messageOf([&] { Library::open(elsewhere, view); }),
+              QStringLiteral("There is no library %1.").arg(elsewhere));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none"))));
+}
+
+TEST_F(LibraryFileTest, AViewOfAnOlderFileBringsItForwardFirst) {
+    writeVersionOneFile(path());
+    LibraryOptions view;
+    view.readOnly = true;
+    Library library = Library::open(path(), view);
+    EXPECT_EQ(library.entries().size(), 2u);
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_THROW(library.markSkipped(QStringLiteral("4051_01"), QStringLiteral("no")), LibraryError);
+}
+
 TEST_F(LibraryFileTest, RefusesAFolderInPlaceOfTheFile) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("library.sqlite3")));
 

@@ -1,10 +1,13 @@
-// Makes the README's picture: the real window, driven through a search and an episode
-// listing against whatever API SORAMADO_API_BASE_URL names (the demo catalogue), then
-// grabbed to a PNG. Run it under a display (xvfb-run) so fonts render as a user sees them.
+// Makes the README's pictures: the real window, driven through a search and an episode
+// listing against whatever API SORAMADO_API_BASE_URL names (the demo catalogue), and, when a
+// second file is named, the Recordings window over the library that XDG_DATA_HOME holds (a
+// demo run of soramado-cli watch), each grabbed to a PNG. Run it under a display (xvfb-run) so fonts
+// render as a user sees them.
 // SORAMADO_SCREENSHOT_DARK_DESKTOP=1 first gives the application a dark palette, as a dark
 // desktop theme would, to see that the window keeps its own colours.
 #include "app/AppState.h"
 #include "app/ApplicationIcon.h"
+#include "app/RecordingsWindow.h"
 #include "app/StderrMessageSink.h"
 #include "app/Unit1.h"
 #include "feed/SilentTrafficLog.h"
@@ -14,15 +17,14 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
 
-namespace {}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s KEYWORD OUTPUT.png [SERIES_ROW]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s KEYWORD OUTPUT.png [SERIES_ROW [RECORDINGS.png]]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     const QString keyword = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
     const int seriesRow = argc > 3 ? std::atoi(argv[3]) : 0;
+    const QString recordingsOutput = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     soramado::StderrMessageSink messages;
     soramado::SilentTrafficLog log;
@@ -66,8 +69,23 @@ int main(int argc, char** argv) {
             window.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(0);
         }
         QTimer::singleShot(300, [&] {
-            status = window.grab().save(output) ? 0 : 1;
-            QApplication::quit();
+            if (!window.grab().save(output)) return QApplication::quit();
+            if (recordingsOutput.isEmpty()) {
+                status = 0;
+                return QApplication::quit();
+            }
+            window.showRecordings();
+            soramado::RecordingsWindow* recordings = window.recordingsWindow();
+            recordings->resize(900, 460);
+            // The library is read on a thread of its own: the rows come a moment later.
+            QTimer::singleShot(1500, [&, recordings] {
+                if (auto* table = recordings->findChild<QTableView*>(QStringLiteral("RecordingsTable")))
+                    table->selectRow(0);
+                QTimer::singleShot(300, [&, recordings] {
+                    status = recordings->grab().save(recordingsOutput) ? 0 : 1;
+                    QApplication::quit();
+                });
+            });
         });
     });
     QApplication::exec();

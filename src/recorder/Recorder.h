@@ -14,6 +14,7 @@
 namespace soramado {
 
 class CatalogueSession;
+class Library;
 class RunObserver;
 
 // One run over the followed series (watch).
@@ -68,6 +69,11 @@ public:
     RunReport record(const RecordRequest& request);
 
 private:
+    void watchWith(Library& library, const QStringList& keywords, const WatchRequest& request, RunReport& report);
+    // The run's row in the library, then the alerts it tells of first (RunObserver::alertsRaised).
+    void noteRunAndAlerts(Library& library, RunReport& report, const QDateTime& started, qint64 elapsedMs,
+                          const QString& error);
+
     RecorderSetup setup_;
     CatalogueSession& catalogue_;
     RunObserver& observer_;

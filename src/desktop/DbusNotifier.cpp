@@ -34,6 +34,10 @@ void DbusNotifier::episodesMissed(const QStringList& episodes) {
     if (!episodes.isEmpty()) announce(missedText(episodes), QStringLiteral("transfer.error"));
 }
 
+void DbusNotifier::alertsRaised(const QStringList& alerts) {
+    if (!alerts.isEmpty()) announce(alertsText(alerts), QStringLiteral("transfer.error"));
+}
+
 void DbusNotifier::announce(const NotificationText& text, const QString& category) {
     if (address_.isEmpty()) return;
     connectionTried_ = true;

@@ -46,6 +46,7 @@ class RecordingEnds : public RecordingNotifier {
 public:
     void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
     void episodesMissed(const QStringList&) override {}
+    void alertsRaised(const QStringList&) override {}
     std::vector<RecordingEnd> ends;
 };
 

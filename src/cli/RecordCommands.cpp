@@ -28,6 +28,8 @@ RecorderSetup recorderSetup(const CliContext& context) {
     setup.subscriptionsPath = context.settings.subscriptionsPath;
     if (context.fixedNow.isValid()) setup.library.clock = [now = context.fixedNow] { return now; };
     setup.lockWait = context.lockWait;
+    setup.alerts.staleAfter = std::chrono::hours{context.settings.staleAfterHours};
+    setup.keepAwake = context.keepAwake;
     return setup;
 }
 
@@ -102,7 +104,8 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
         return finalCode(report, context);
     }
     if (report.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
-    return finalCode(report, context);
+    const ExitCode code = finalCode(report, context);
+    return code == ExitCode::Done && !report.alerts.empty() ? ExitCode::Alerted : code;
 }
 
 ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std::optional<SeriesChoice>& series,

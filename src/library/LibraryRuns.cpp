@@ -64,6 +64,7 @@ std::optional<RunRecord> Library::lastRun() {
 }
 
 std::optional<RunRecord> Library::lastGoodRun() {
+    // RunRecord::good, as SQL.
     std::optional<RunRecord> found;
     read([&](StatementCache& cache) {
         const QByteArray sql = QByteArray(kRunColumns)

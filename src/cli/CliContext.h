@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 
 namespace soramado::cli {
@@ -44,6 +46,11 @@ struct CliContext {
     // The settings file found without reading it, for a `config set` that mends a file that
     // does not load. Null: taken from `settings`.
     std::function<SettingsFileLocation()> locateSettingsFile = nullptr;
+    // The watch timer's next run as systemd knows it (status); null or nothing: not known.
+    std::function<std::optional<QDateTime>()> timerNextRun = nullptr;
+    // Held while a run's recordings go on, so that the machine does not suspend (logind's
+    // sleep inhibitor); null: nothing is held.
+    std::function<std::shared_ptr<void>()> keepAwake = nullptr;
 };
 
 }  // namespace soramado::cli

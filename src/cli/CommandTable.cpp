@@ -6,6 +6,7 @@
 #include "cli/LibraryCommands.h"
 #include "cli/RecordCommands.h"
 #include "cli/SearchCommands.h"
+#include "cli/StatusCommand.h"
 
 #include <QString>
 
@@ -213,6 +214,18 @@ CommandSpec history() {
     return c;
 }
 
+CommandSpec status() {
+    CommandSpec c = command("status", "", "how the unattended runs are doing", "status [--json]",
+                            "The last watch run and the last good one (it reached the catalogue and nothing\n"
+                            "failed but by an episode's own fault), the timer's next run when systemd knows it,\n"
+                            "the free space against min-free, the episodes waiting (oldest first, with how\n"
+                            "long), those missed since the last status, and the alerts in force.\n");
+    c.options = {json("one JSON object with named fields")};
+    c.examples = {"soramado-cli status", "soramado-cli status --json"};
+    c.run = [](CliContext& context, const ParsedCommand& p) { return runStatus(context, p.has("--json")); };
+    return c;
+}
+
 CommandSpec retry() {
     CommandSpec c = command("retry", "EPISODE_ID...", "make failed, missed or skipped episodes due at the next run",
                             "retry EPISODE_ID...",
@@ -241,13 +254,13 @@ CommandSpec config() {
                 "Without arguments: each setting in force, tab-separated: key, value, where it came\n"
                 "from (option, environment, file and line, or default). With set: writes KEY = VALUE\n"
                 "into {settings-file}, keeping its comments and other lines (an empty VALUE removes the setting).\n"
-                "KEY is api-base-url, ca-file, music-folder, jobs, ffmpeg-folder or feed-base-url.\n");
+                "KEY is api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url or stale-after.\n");
     c.examples = {"soramado-cli config", "soramado-cli config set api-base-url https://api.example.jp",
                   "soramado-cli config set jobs 3"};
     c.run = [](CliContext& context, const ParsedCommand&) { return runConfig(context); };
 
     CommandSpec set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
-    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder or feed-base-url");
+    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url or stale-after");
     key.completion = Completion::Words;
     key.words = settingKeys();
     set.arguments = {key, argument("VALUE", "The value; empty to remove it")};
@@ -264,8 +277,8 @@ ProgramSpec makeTable() {
     p.name = "soramado-cli";
     p.summary = "Finds, records and keeps track of catch-up radio episodes, unattended.";
     p.usage = "soramado-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]";
-    p.commands = {search(), episodes(), record(),  subscribe(), unsubscribe(), subscriptions(),
-                  watch(),  feeds(),    history(), retry(),     skip(),        config()};
+    p.commands = {search(), episodes(), record(), subscribe(), unsubscribe(), subscriptions(), watch(),
+                  feeds(),  history(),  status(), retry(),     skip(),        config()};
     OptionSpec api = option("--api-base-url", "URL", "the radio web API, https://HOST[:PORT] (now {api-base-url})");
     api.completion = Completion::Words;
     api.words = {"https://"};
@@ -283,10 +296,10 @@ ProgramSpec makeTable() {
                        option("--version", "", "show the version and exit")};
     p.settings =
         "Settings: {settings-file} (key = value: api-base-url, ca-file, music-folder, jobs,\n"
-        "ffmpeg-folder, feed-base-url), or the environment variables SORAMADO_API_BASE_URL,\n"
-        "SORAMADO_CA_FILE, SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS, SORAMADO_FFMPEG_FOLDER,\n"
-        "SORAMADO_FEED_BASE_URL. An option wins over the environment, which wins over the file.\n"
-        "soramado-cli config shows what is in force.\n";
+        "ffmpeg-folder, feed-base-url, stale-after), or the environment variables\n"
+        "SORAMADO_API_BASE_URL, SORAMADO_CA_FILE, SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS,\n"
+        "SORAMADO_FFMPEG_FOLDER, SORAMADO_FEED_BASE_URL, SORAMADO_STALE_AFTER. An option wins over\n"
+        "the environment, which wins over the file. soramado-cli config shows what is in force.\n";
     p.examples = {"soramado-cli config set api-base-url https://api.example.jp", "soramado-cli search 'Jazz|ジャズ'",
                   "soramado-cli subscribe 'Jazz|ジャズ' && soramado-cli watch --dry-run"};
     p.exitCodes =
@@ -298,7 +311,10 @@ ProgramSpec makeTable() {
         "  3  network or feed failure\n"
         "  4  recording failure (ffmpeg, target folder, library, interrupted), feeds not written\n"
         "  5  another run kept the library locked past the wait (10 minutes); nothing was recorded\n"
-        "  6  the output could not be written (a full disk, a closed pipe)\n";
+        "  6  the output could not be written (a full disk, a closed pipe)\n"
+        "  7  watch: the run did its work but found something to look at, told once until it\n"
+        "     changes: no good run for stale-after, a keyword matching no series for 7 days, an\n"
+        "     episode waiting over 48 hours, the disk low (status shows them)\n";
     return p;
 }
 

@@ -15,6 +15,7 @@ enum class ExitCode : int {
     RecordingFailure = 4,  // recording failure (ffmpeg, target folder, library, interruption)
     LockBusy = 5,          // another run kept the library locked past the wait
     OutputFailure = 6,     // standard output could not be written (a full disk, a closed pipe)
+    Alerted = 7,           // a watch run that did its work raised an alert not told before
 };
 
 inline int toInt(ExitCode code) { return static_cast<int>(code); }

@@ -30,6 +30,8 @@ RecorderSetup recorderSetup(const CliContext& context) {
     setup.lockWait = context.lockWait;
     setup.feedBaseUrl = context.settings.feedBaseUrl;
     setup.musicFolder = context.settings.musicDir;
+    setup.alerts.staleAfter = std::chrono::hours{context.settings.staleAfterHours};
+    setup.keepAwake = context.keepAwake;
     return setup;
 }
 
@@ -107,7 +109,8 @@ ExitCode runWatch(CliContext& context, const WatchOptions& options) {
         return finalCode(report, context);
     }
     if (report.wanted.empty() && !options.quiet) context.out << "nothing new to record\n";
-    return finalCode(report, context);
+    const ExitCode code = finalCode(report, context);
+    return code == ExitCode::Done && !report.alerts.empty() ? ExitCode::Alerted : code;
 }
 
 ExitCode runRecord(CliContext& context, const QStringList& episodeIds, const std::optional<SeriesChoice>& series,

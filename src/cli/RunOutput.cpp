@@ -1,5 +1,6 @@
 #include "cli/RunOutput.h"
 
+#include "cli/AlertText.h"
 #include "cli/CatalogueQueries.h"
 #include "cli/CliOutput.h"
 #include "cli/FailureText.h"
@@ -130,6 +131,16 @@ void RunOutput::everyTryFailedAlike() {
     say(QStringLiteral(
         "every recording of this run failed the same way; no try is counted, as the fault is most likely the stream "
         "server's"));
+}
+
+void RunOutput::alertsRaised(const std::vector<Alert>& alerts) {
+    const QDateTime now = context_.fixedNow.isValid() ? context_.fixedNow : QDateTime::currentDateTimeUtc();
+    QStringList lines;
+    for (const Alert& alert : alerts) {
+        lines << alertText(alert, now);
+        say(QStringLiteral("alert: ") + flat(lines.back()));
+    }
+    DbusNotifier(context_.settings.sessionBus, nullptr, DbusNotifier::Delivery::Waited).alertsRaised(lines);
 }
 
 }  // namespace soramado::cli

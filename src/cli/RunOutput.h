@@ -34,6 +34,7 @@ public:
     void recordingUnnoted(const CatalogueEpisode& episode, const QString& file, const QString& error,
                           bool final) override;
     void everyTryFailedAlike() override;
+    void alertsRaised(const std::vector<Alert>& alerts) override;
 
 private:
     // One line on standard error, after "soramado-cli: ".

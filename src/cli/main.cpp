@@ -1,6 +1,8 @@
 #include "cli/CliApp.h"
 #include "cli/ExitCode.h"
+#include "cli/TimerSchedule.h"
 #include "common/StandardOutput.h"
+#include "desktop/SleepInhibitor.h"
 #include "startup/AppSettings.h"
 #include "startup/ProcessEnvironment.h"
 #include "startup/XdgPaths.h"
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
     context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
     context.terminalColumns = terminalColumns;
     context.stop = &stopRequested;
+    context.timerNextRun = soramado::cli::watchTimerNextRun;
+    // Read when the first recording starts: the settings are loaded by then.
+    context.keepAwake = [&context] {
+        return soramado::inhibitSleep(context.settings.systemBus, QStringLiteral("Recording a radio episode"));
+    };
     int code = soramado::cli::runCli(argc, argv, context);
     // Output that never reached its file is a failure, whatever the command made of its work.
     if (const std::optional<QString> problem = soramado::closeStandardOutput()) {

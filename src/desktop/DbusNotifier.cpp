@@ -35,6 +35,9 @@ void DbusNotifier::episodesMissed(const QStringList& episodes) {
 }
 
 void DbusNotifier::attention(const NotificationText& text) { announce(text, QStringLiteral("transfer.error")); }
+void DbusNotifier::alertsRaised(const QStringList& alerts) {
+    if (!alerts.isEmpty()) announce(alertsText(alerts), QStringLiteral("transfer.error"));
+}
 
 void DbusNotifier::announce(const NotificationText& text, const QString& category) {
     if (address_.isEmpty()) return;

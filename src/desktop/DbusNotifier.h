@@ -31,6 +31,7 @@ public:
     void recordingEnded(const RecordingEnd& end) override;
     void episodesMissed(const QStringList& episodes) override;
     void attention(const NotificationText& text) override;
+    void alertsRaised(const QStringList& alerts) override;
 
 private:
     void announce(const NotificationText& text, const QString& category);

@@ -14,4 +14,8 @@ NotificationText missedText(const QStringList& episodes) {
             episodes.join(u'\n')};
 }
 
+NotificationText alertsText(const QStringList& alerts) {
+    return {QStringLiteral("soramado needs a look"), alerts.join(u'\n')};
+}
+
 }  // namespace soramado

@@ -48,6 +48,8 @@ struct EpisodeEntry {
     std::optional<double> slotSeconds;
     // When the last counted failure happened; the next try waits from there.
     std::optional<QDateTime> lastFailure;
+    // When a run noticed that it had left the catalogue unrecorded.
+    std::optional<QDateTime> missedAt;
 
     // Pending or failed, and its back-off over at `now`.
     bool isDue(const QDateTime& now) const;

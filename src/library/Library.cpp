@@ -3,6 +3,7 @@
 #include "common/PrivateFiles.h"
 #include "common/SystemError.h"
 #include "library/LibrarySchema.h"
+#include "library/LibraryTime.h"
 #include "library/SqliteStatement.h"
 
 #include <QDir>
@@ -35,17 +36,6 @@ struct Library::Connection {
 };
 
 namespace {
-
-QString timeText(const QDateTime& time) {
-    QDateTime utc = time.toUTC();
-    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
-    return utc.toString(Qt::ISODate);
-}
-
-std::optional<QDateTime> timeOf(const SqliteStatement& row, int column) {
-    if (row.isNull(column)) return std::nullopt;
-    return QDateTime::fromString(row.text(column), Qt::ISODate);
-}
 
 // `waited`: how long the failed call waited for another process, for a file found locked.
 LibraryError describe(const QString& path, const SqliteFailure& failure, std::chrono::milliseconds waited) {
@@ -353,7 +343,8 @@ void Library::noteTry(const QString& id, const QString& at, const QString& reaso
 }
 
 void Library::markMissed(const QString& id) {
-    change(id, "UPDATE episodes SET state = 'missed' WHERE id = ?1", [](SqliteStatement&) {});
+    change(id, "UPDATE episodes SET state = 'missed', missed_at = ?2 WHERE id = ?1",
+           [&](SqliteStatement& s) { s.bind(2, now()); });
 }
 
 bool Library::retryNow(const QString& id) {
@@ -445,7 +436,7 @@ std::vector<FailedTry> Library::failedTries(const QString& id) {
         SqliteStatement select(cache, "SELECT at, reason, counted FROM tries WHERE episode_id = ?1 ORDER BY rowid");
         select.bind(1, id);
         while (select.step())
-            tries.push_back({timeOf(select, 0).value_or(QDateTime()), select.text(1), select.integer(2) != 0});
+            tries.push_back({libraryTimeOf(select, 0).value_or(QDateTime()), select.text(1), select.integer(2) != 0});
     });
     return tries;
 }
@@ -468,7 +459,7 @@ namespace {
 constexpr const char* kEntryColumns =
     "SELECT id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, state, attempts, "
     "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure, "
-    "stream_seconds, slot_seconds FROM episodes ";
+    "stream_seconds, slot_seconds, missed_at FROM episodes ";
 
 EpisodeEntry entryOf(const SqliteStatement& row) {
     EpisodeEntry entry;
@@ -477,14 +468,15 @@ EpisodeEntry entryOf(const SqliteStatement& row) {
     entry.attempts = static_cast<int>(row.integer(8));
     entry.lastError = row.text(9);
     entry.file = row.text(10);
-    entry.firstSeen = timeOf(row, 11).value_or(QDateTime());
-    entry.lastAttempt = timeOf(row, 12);
-    entry.recordedAt = timeOf(row, 13);
+    entry.firstSeen = libraryTimeOf(row, 11).value_or(QDateTime());
+    entry.lastAttempt = libraryTimeOf(row, 12);
+    entry.recordedAt = libraryTimeOf(row, 13);
     if (!row.isNull(14)) entry.bytes = row.integer(14);
     if (!row.isNull(15)) entry.seconds = row.real(15);
-    entry.lastFailure = timeOf(row, 16);
+    entry.lastFailure = libraryTimeOf(row, 16);
     if (!row.isNull(17)) entry.streamSeconds = row.real(17);
     if (!row.isNull(18)) entry.slotSeconds = row.real(18);
+    entry.missedAt = libraryTimeOf(row, 19);
     return entry;
 }
 
@@ -514,7 +506,7 @@ std::vector<EpisodeEntry> Library::entries(Filter filter) {
     return out;
 }
 
-QString Library::now() const { return timeText(options_.clock()); }
+QString Library::now() const { return libraryTimeText(options_.clock()); }
 
 void Library::read(const std::function<void(StatementCache&)>& body) {
     const std::lock_guard turn(db_->mutex);

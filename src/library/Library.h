@@ -2,6 +2,7 @@
 
 #include "library/EpisodeEntry.h"
 #include "library/LibraryError.h"
+#include "library/RunRecord.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -50,7 +51,7 @@ public:
     static QString defaultPath(const QString& dataHome);
 
     // The schema version this build writes; older files are migrated forward on open.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     // Creates the folder (0700) and the file when missing.
     static Library open(const QString& path, LibraryOptions options = {});
@@ -137,6 +138,29 @@ public:
     };
     // In order of their last event (recorded, else last attempt, else first seen), oldest first.
     std::vector<EpisodeEntry> entries(Filter filter = Filter::All);
+
+    // --- The runs, and what the user was told of them ---
+
+    void noteRun(const RunRecord& run);
+    // The latest run, and the latest good one (RunRecord::good); nothing when there is none.
+    std::optional<RunRecord> lastRun();
+    std::optional<RunRecord> lastGoodRun();
+    // When the first run noted started.
+    std::optional<QDateTime> firstRunStarted();
+
+    // A run's keywords and whether each matched a series at `at`: those no longer given are
+    // forgotten, new ones start their silence now.
+    void noteKeywordMatches(const std::vector<std::pair<QString, bool>>& matched, const QDateTime& at);
+    std::vector<KeywordSilence> keywordSilences();
+
+    std::vector<AlertKey> alertsSent();
+    // What is being told now, sent at `at` unless kept from before; the others ended.
+    void keepAlertsSent(const std::vector<AlertKey>& current, const QDateTime& at);
+
+    // When `what` was last looked at (the status command's "missed since the last look"), and
+    // noting a look now.
+    std::optional<QDateTime> lastLook(const QString& what);
+    void noteLook(const QString& what, const QDateTime& at);
 
 private:
     struct Connection;

@@ -94,6 +94,44 @@ CREATE TABLE file_tags (
 ALTER TABLE episodes ADD COLUMN stream_seconds REAL CHECK (stream_seconds >= 0);
 ALTER TABLE episodes ADD COLUMN slot_seconds REAL CHECK (slot_seconds > 0);
 )sql",
+    // 5: one row per watch run, so that silence shows: when, how long, whether the catalogue was
+    // reached, what was recorded and what failed by whose fault. alerts_sent holds what the
+    // user was told, to tell each once until it ends; keyword_matches when each followed keyword
+    // last matched a series. missed_at dates an episode's leaving for "missed since the last
+    // look"; tries.gaps what a try's playlist listed and ffmpeg did not fetch.
+    R"sql(
+CREATE TABLE runs (
+  started TEXT NOT NULL,
+  seconds REAL NOT NULL CHECK (seconds >= 0),
+  reached_catalogue INTEGER NOT NULL CHECK (reached_catalogue IN (0, 1)),
+  recorded INTEGER NOT NULL DEFAULT 0 CHECK (recorded >= 0),
+  failed_episode INTEGER NOT NULL DEFAULT 0 CHECK (failed_episode >= 0),
+  failed_other INTEGER NOT NULL DEFAULT 0 CHECK (failed_other >= 0),
+  series_unread INTEGER NOT NULL DEFAULT 0 CHECK (series_unread >= 0),
+  stopped INTEGER NOT NULL DEFAULT 0 CHECK (stopped IN (0, 1)),
+  error TEXT,
+  disk_free INTEGER,
+  disk_floor INTEGER
+);
+CREATE INDEX runs_by_start ON runs (started);
+CREATE TABLE alerts_sent (
+  kind TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  sent TEXT NOT NULL,
+  PRIMARY KEY (kind, subject)
+);
+CREATE TABLE keyword_matches (
+  keyword TEXT PRIMARY KEY NOT NULL,
+  first_looked TEXT NOT NULL,
+  last_matched TEXT
+);
+CREATE TABLE looks (
+  what TEXT PRIMARY KEY NOT NULL,
+  at TEXT NOT NULL
+);
+ALTER TABLE episodes ADD COLUMN missed_at TEXT;
+ALTER TABLE tries ADD COLUMN gaps TEXT;
+)sql",
 };
 
 static_assert(kApplicationId == 1936683617, "the first step writes the id as a decimal");

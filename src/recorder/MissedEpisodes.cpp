@@ -5,7 +5,7 @@
 namespace soramado {
 
 std::vector<MissedEpisode> markGoneUnrecorded(Library& library, const std::set<SeriesKey>& readSeries,
-                                              const std::set<QString>& listed) {
+                                              const std::set<QString>& listed, const QString& whyGone) {
     std::vector<MissedEpisode> gone;
     for (EpisodeEntry& entry : library.entries(Library::Filter::All)) {
         if (entry.state != EpisodeState::Pending && entry.state != EpisodeState::Failed) continue;
@@ -14,6 +14,7 @@ std::vector<MissedEpisode> markGoneUnrecorded(Library& library, const std::set<S
     }
     for (MissedEpisode& missed : gone) {
         library.markMissed(missed.info.id);
+        if (!whyGone.isEmpty()) library.markNotCounted(missed.info.id, whyGone);
         missed.tries = library.failedTries(missed.info.id);
     }
     return gone;

@@ -1,5 +1,6 @@
 #include "recorder/Recorder.h"
 
+#include "common/AppError.h"
 #include "library/Library.h"
 #include "podcast/PublishFeeds.h"
 #include "recorder/CatalogueReading.h"
@@ -12,6 +13,7 @@
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <set>
@@ -92,17 +94,46 @@ void Recorder::watchInto(const WatchRequest& request, RunReport& report) {
     const bool recording = !request.dryRun;
     LibraryHold hold(setup_, recording, observer_, stop_);
     Library& library = hold.library();
+    if (!recording) {
+        watchWith(library, followed, request, report);
+        return;
+    }
+    // Every run that records leaves its row, a failed one too: silence must show.
+    const QDateTime started = setup_.library.clock();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        watchWith(library, followed, request, report);
+    } catch (const AppError& error) {
+        noteRunAndAlerts(library, report, started, timer.elapsed(), error.message());
+        throw;
+    } catch (const RecorderError& error) {
+        noteRunAndAlerts(library, report, started, timer.elapsed(), error.message());
+        throw;
+    }
+    noteRunAndAlerts(library, report, started, timer.elapsed(), {});
+}
+
+void Recorder::watchWith(Library& library, FollowedKeywords& followed, const WatchRequest& request,
+                         RunReport& report) {
+    const bool recording = !request.dryRun;
+    QString whyGone;
     if (recording) {
         checkCanRecord(setup_.tools, request.into);
         cleanUpAfterDeadRuns(library, request.into, setup_.tools, observer_, stop_);
+        // The machine was off or asleep, or the timer stopped: what left meanwhile left unseen.
+        const std::optional<RunRecord> previous = library.lastRun();
+        if (previous && previous->started.secsTo(setup_.library.clock()) > setup_.longGap.count())
+            whyGone = QStringLiteral("not running");
     }
     const auto onDisk = recordingsOnDisk(request.into, setup_.tools.ffprobePath, library, recording, stop_);
     for (BadSubscription& line : passOverRunawayKeywords(catalogue_, followed)) {
         observer_.subscriptionPassedOver(setup_.subscriptionsPath, line);
         report.badSubscriptions.push_back(std::move(line));
     }
-    WatchPlan plan = planWatch(catalogue_, library, followed.keywords, recording, onDisk.byEpisode);
+    WatchPlan plan = planWatch(catalogue_, library, followed.keywords, recording, onDisk.byEpisode, whyGone);
     report.catalogueRead = true;
+    if (recording) library.noteKeywordMatches(plan.keywordMatches, setup_.library.clock());
     for (const SeriesFailure& failure : plan.seriesFailures) observer_.seriesUnreadable(failure);
     report.heldBack = holdBackUnread(onDisk, request.into, plan.wanted, observer_);
     if (!plan.missed.empty()) observer_.episodesMissed(plan.missed);
@@ -113,9 +144,38 @@ void Recorder::watchInto(const WatchRequest& request, RunReport& report) {
     if (!recording) return;
 
     // Run even with nothing to record: a stop asked for meanwhile is still reported.
-    RecordingRunner runner(library, setup_.tools, observer_, stop_, request.jobs);
+    RecordingRunner runner(library, setup_.tools, observer_, stop_, request.jobs, setup_.keepAwake);
     report.recordings = runner.run(report.wanted, request.into, RecordingRequest::Existing::Numbered);
     report.feedProblems = feedProblemsAfterRun(setup_, library);
+}
+
+void Recorder::noteRunAndAlerts(Library& library, RunReport& report, const QDateTime& started, qint64 elapsedMs,
+                                const QString& error) {
+    RunRecord run;
+    run.started = started;
+    run.seconds = static_cast<double>(elapsedMs) / 1000.0;
+    run.reachedCatalogue = report.catalogueRead;
+    run.recorded = report.recordings.recorded;
+    run.failedEpisode = report.recordings.failedEpisode;
+    run.failedOther = report.recordings.failed - report.recordings.failedEpisode;
+    run.seriesUnread = static_cast<int>(report.seriesFailures.size());
+    run.stopped = report.recordings.stopped;
+    run.error = error;
+    if (report.diskLow) {
+        run.diskFree = report.diskLow->free;
+        run.diskFloor = report.diskLow->floor;
+    }
+    try {
+        library.noteRun(run);
+        const QDateTime now = setup_.library.clock();
+        report.alerts = alertsToTell(library, currentAlerts(library, now, setup_.alerts), now);
+    } catch (const AppError&) {
+        // A library that cannot take the row says so by itself: the run's own failure, or the next
+        // run's, tells of it.
+        if (error.isEmpty()) throw;
+        return;
+    }
+    if (!report.alerts.empty()) observer_.alertsRaised(report.alerts);
 }
 
 void Recorder::recordInto(const RecordRequest& request, RunReport& report) {

@@ -14,6 +14,8 @@
 namespace soramado {
 
 class CatalogueSession;
+struct FollowedKeywords;
+class Library;
 class RunObserver;
 
 // One run over the followed series (watch).
@@ -75,6 +77,10 @@ private:
     // Runs `run`; a stop met while it waits ends the report as stopped.
     template <typename Run>
     void untilStopped(RunReport& report, Run run);
+    void watchWith(Library& library, FollowedKeywords& followed, const WatchRequest& request, RunReport& report);
+    // The run's row in the library, then the alerts it tells of first (RunObserver::alertsRaised).
+    void noteRunAndAlerts(Library& library, RunReport& report, const QDateTime& started, qint64 elapsedMs,
+                          const QString& error);
 
     RecorderSetup setup_;
     CatalogueSession& catalogue_;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "library/Library.h"
+#include "recorder/RunAlerts.h"
 #include "session/EpisodeRecording.h"
 
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace soramado {
 
@@ -23,6 +26,14 @@ struct RecorderSetup {
     // podcast feeds of the recordings under it up to date. Empty: no feed is written.
     QString feedBaseUrl;
     QString musicFolder;
+    // When a watch run tells of a situation (currentAlerts).
+    AlertLimits alerts;
+    // A run that comes longer than this after the one before finds the machine was off or
+    // asleep: what left meanwhile was missed for "not running". The timer runs every 6 hours.
+    std::chrono::seconds longGap = std::chrono::hours{24};
+    // Called before the first recording of a run; what it returns is held until the last one
+    // ends (a sleep inhibitor). Null, or returning null: nothing is held.
+    std::function<std::shared_ptr<void>()> keepAwake;
 };
 
 }  // namespace soramado

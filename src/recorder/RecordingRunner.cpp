@@ -17,13 +17,17 @@
 namespace soramado {
 
 RecordingRunner::RecordingRunner(Library& library, RecordingTools tools, RunObserver& observer,
-                                 const std::atomic_bool* stop, int jobs)
-    : library_(library), tools_(std::move(tools)), observer_(observer), stop_(stop), jobs_(jobs < 1 ? 1 : jobs) {}
+                                 const std::atomic_bool* stop, int jobs,
+                                 std::function<std::shared_ptr<void>()> keepAwake)
+    : library_(library), tools_(std::move(tools)), observer_(observer), stop_(stop), jobs_(jobs < 1 ? 1 : jobs),
+      keepAwake_(std::move(keepAwake)) {}
 
 RecordingTally RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, const QString& into,
                                     RecordingRequest::Existing existing) {
     RecordingTally tally;
     slotsInUse_.assign(static_cast<std::size_t>(jobs_), false);
+    // A laptop must not suspend in the middle of a recording; let go once the last one ended.
+    std::shared_ptr<void> awake = keepAwake_ && !episodes.empty() ? keepAwake_() : nullptr;
     {
         RecordingJobs jobs(static_cast<std::size_t>(jobs_));
         for (const CatalogueEpisode& episode : episodes) {
@@ -47,12 +51,13 @@ RecordingTally RecordingRunner::run(const std::vector<CatalogueEpisode>& episode
             if (stopRequested()) jobs.stopAll();
         }
     }
+    awake.reset();
     if (libraryFailure_) {
         // What was recorded before the library broke is tried once more; the rest stays as it is.
         for (const KeptRecording& kept : std::exchange(unnoted_, {})) noteKept(kept, tally, true);
         std::rethrow_exception(std::exchange(libraryFailure_, nullptr));
     }
-    settleFailures();
+    settleFailures(tally);
     for (const KeptRecording& kept : std::exchange(unnoted_, {})) noteKept(kept, tally, true);
     if (stopRequested()) tally.stopped = true;
     return tally;
@@ -127,11 +132,12 @@ void RecordingRunner::end(Job& job, RecordingOutcome outcome, const QString& int
     });
 }
 
-void RecordingRunner::settleFailures() {
+void RecordingRunner::settleFailures(RecordingTally& tally) {
     std::vector<QString> reasons;
     for (const EpisodeFailure& failure : episodeFailures_) reasons.push_back(failure.reason);
     const bool outage = static_cast<int>(episodeFailures_.size()) == tries_ && looksLikeOutage(reasons);
     if (outage) observer_.everyTryFailedAlike();
+    else tally.failedEpisode += static_cast<int>(episodeFailures_.size());
     for (const EpisodeFailure& failure : std::exchange(episodeFailures_, {})) {
         if (outage) library_.markNotCounted(failure.id, failure.reason);
         else library_.markFailed(failure.id, failure.reason);

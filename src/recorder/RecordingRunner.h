@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,8 +29,10 @@ class RunObserver;
 // is thrown at the end. Events go to `observer` as RunObserver says.
 class RecordingRunner {
 public:
+    // `keepAwake` (may be null) is called before the first recording; what it returns is held
+    // until the last one ends.
     RecordingRunner(Library& library, RecordingTools tools, RunObserver& observer, const std::atomic_bool* stop,
-                    int jobs);
+                    int jobs, std::function<std::shared_ptr<void>()> keepAwake = nullptr);
 
     RecordingTally run(const std::vector<CatalogueEpisode>& episodes, const QString& into,
                        RecordingRequest::Existing existing);
@@ -56,7 +60,7 @@ private:
     template <typename Step>
     void guarded(Step&& step);
     void noteKept(const KeptRecording& kept, RecordingTally& tally, bool lastChance);
-    void settleFailures();
+    void settleFailures(RecordingTally& tally);
     bool stopRequested() const { return stop_ && stop_->load(); }
 
     Library& library_;
@@ -64,6 +68,7 @@ private:
     RunObserver& observer_;
     const std::atomic_bool* stop_;
     int jobs_;
+    std::function<std::shared_ptr<void>()> keepAwake_;
     // One connection to the library serves every job; it also guards what follows.
     std::mutex libraryMutex_;
     std::vector<bool> slotsInUse_;

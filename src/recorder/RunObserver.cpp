@@ -19,5 +19,6 @@ void RunObserver::recordingFailed(int, const CatalogueEpisode&, FailureCause, co
 void RunObserver::recordingStopped(int, const CatalogueEpisode&) {}
 void RunObserver::recordingUnnoted(const CatalogueEpisode&, const QString&, const QString&, bool) {}
 void RunObserver::everyTryFailedAlike() {}
+void RunObserver::alertsRaised(const std::vector<Alert>&) {}
 
 }  // namespace soramado

@@ -4,6 +4,7 @@
 #include "recorder/FailureCause.h"
 #include "recorder/MissedEpisodes.h"
 #include "recorder/RecordedFiles.h"
+#include "recorder/RunAlerts.h"
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
 #include "session/CatalogueEpisode.h"
@@ -77,6 +78,9 @@ public:
     // Every recording of the run failed the same way: most likely the stream server's fault, so
     // no try was counted against the episodes.
     virtual void everyTryFailedAlike();
+    // Situations told of for the first time (currentAlerts); each is told again only after it
+    // ended and came back. Also at the end of a run that throws.
+    virtual void alertsRaised(const std::vector<Alert>& alerts);
 };
 
 }  // namespace soramado

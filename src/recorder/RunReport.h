@@ -2,12 +2,14 @@
 
 #include "catalogue/SeriesSearch.h"
 #include "recorder/MissedEpisodes.h"
+#include "recorder/RunAlerts.h"
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
 #include "session/CatalogueEpisode.h"
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace soramado {
@@ -17,6 +19,8 @@ struct RecordingTally {
     int recorded = 0;
     // Not kept, whoever's fault it was (a stop not included).
     int failed = 0;
+    // Of those, the ones that failed by their episode's own fault (a counted try).
+    int failedEpisode = 0;
     // Kept, but the library could not note them even at the end of the run; the next run finds
     // them by their episode_id tag.
     int unnoted = 0;
@@ -48,6 +52,14 @@ struct RunReport {
     // What went wrong bringing the podcast feeds up to date after the recordings, a line each;
     // the recordings stand all the same.
     QStringList feedProblems;
+    // Set when there was too little free space to record: what was free and the floor, bytes.
+    struct DiskShortage {
+        qint64 free = 0;
+        qint64 floor = 0;
+    };
+    std::optional<DiskShortage> diskLow;
+    // watch: the alerts this run told of for the first time (RunObserver::alertsRaised).
+    std::vector<Alert> alerts;
 };
 
 }  // namespace soramado

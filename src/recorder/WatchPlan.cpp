@@ -1,5 +1,6 @@
 #include "recorder/WatchPlan.h"
 
+#include "catalogue/KeywordMatcher.h"
 #include "library/Library.h"
 #include "recorder/CatalogueReading.h"
 
@@ -9,6 +10,25 @@
 
 namespace soramado {
 
+namespace {
+
+// Whether `keyword` matches the title of one of `series`. A keyword that runs past the matching
+// limits counts as matching: the walk told of it already, and silence must not be claimed.
+bool matchesAny(const QString& keyword, const std::vector<SeriesRow>& series) {
+    KeywordMatcher matcher(keyword);
+    try {
+        for (const SeriesRow& row : series)
+            if (matcher.matches(std::u16string_view(reinterpret_cast<const char16_t*>(row.title.utf16()),
+                                                    static_cast<std::size_t>(row.title.size()))))
+                return true;
+    } catch (const KeywordError&) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void sortOldestFirst(std::vector<CatalogueEpisode>& episodes) {
     std::stable_sort(episodes.begin(), episodes.end(), [](const CatalogueEpisode& a, const CatalogueEpisode& b) {
         if (a.airDay.isEmpty() != b.airDay.isEmpty()) return b.airDay.isEmpty();
@@ -17,9 +37,10 @@ void sortOldestFirst(std::vector<CatalogueEpisode>& episodes) {
 }
 
 WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringList& keywords, bool noteSeen,
-                    const std::map<QString, FoundRecording>& onDisk) {
+                    const std::map<QString, FoundRecording>& onDisk, const QString& whyGone) {
     WatchPlan plan;
     plan.series = followedSeries(session, keywords);
+    for (const QString& keyword : keywords) plan.keywordMatches.emplace_back(keyword, matchesAny(keyword, plan.series));
 
     std::set<QString> seenEpisodes;
     std::set<SeriesKey> readSeries;
@@ -44,7 +65,7 @@ WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringLi
         if (!toNote.empty()) library.noteSeen(toNote);
     }
     sortOldestFirst(plan.wanted);
-    if (noteSeen) plan.missed = markGoneUnrecorded(library, readSeries, seenEpisodes);
+    if (noteSeen) plan.missed = markGoneUnrecorded(library, readSeries, seenEpisodes, whyGone);
     return plan;
 }
 

@@ -31,15 +31,18 @@ struct WatchPlan {
     std::vector<SeriesFailure> seriesFailures;
     // Episodes of a series read in this run that it no longer lists, never recorded: missed.
     std::vector<MissedEpisode> missed;
+    // Each keyword, in order, and whether it matched a series.
+    std::vector<std::pair<QString, bool>> keywordMatches;
 };
 
 // One new-arrivals fetch, one walk for all keywords, then one fetch per matched series. With
 // `noteSeen` every episode wanted is noted in the library and episodes gone from their series
 // are marked missed; without it (a dry run) the library is only read. A series whose feed
 // fails is reported in seriesFailures and the others go on; a new-arrivals failure ends the
-// run with RecorderError, a library that cannot be used with AppError.
+// run with RecorderError, a library that cannot be used with AppError. `whyGone`: the reason
+// kept with each episode found missed (see markGoneUnrecorded).
 WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringList& keywords, bool noteSeen,
-                    const std::map<QString, FoundRecording>& onDisk = {});
+                    const std::map<QString, FoundRecording>& onDisk = {}, const QString& whyGone = {});
 
 // Oldest air day first; episodes without a known day last, each group in feed order.
 void sortOldestFirst(std::vector<CatalogueEpisode>& episodes);

@@ -44,9 +44,11 @@ AppSettings loadAppSettings(const Environment& environment, const std::map<Setti
     settings.musicDir = resolved.musicFolder();
     settings.feedBaseUrl = resolved.feedBaseUrl();
     settings.jobs = resolved.jobs();
+    settings.staleAfterHours = resolved.staleAfterHours();
     settings.home = xdg::homeDir(environment);
     settings.sessionBus = sessionBusAddress(environmentValue(environment, "DBUS_SESSION_BUS_ADDRESS"),
                                             environmentValue(environment, "XDG_RUNTIME_DIR"));
+    settings.systemBus = systemBusAddress(environmentValue(environment, "DBUS_SYSTEM_BUS_ADDRESS"));
     settings.resolved = std::move(resolved);
     return settings;
 }

@@ -34,9 +34,14 @@ struct AppSettings {
     QString musicDir;           // where recordings go by default: the music folder + /soramado
     QString feedBaseUrl;        // the address a web server gives musicDir; empty: no podcast feeds
     int jobs = 2;               // recordings at a time in a watch run
-    QString home;               // what "~/" stands for in a setting's value
+    int staleAfterHours = 24;   // no good watch run for longer: the user is alerted
+    // Free space the recordings must leave on the music folder's disk.
+    qint64 minFreeBytes = qint64{1} << 30;
+    QString home;  // what "~/" stands for in a setting's value
     // The desktop session's bus, told of recordings and missed episodes; empty: nobody is told.
     QString sessionBus;
+    // The system bus, where logind is asked to delay sleep while recording; empty: not asked.
+    QString systemBus;
     // Each value with where it came from, for `config`; without it (settings made by hand)
     // there is nothing to show.
     std::optional<Settings> resolved;

@@ -22,4 +22,10 @@ QString sessionBusAddress(const QString& busVariable, const QString& runtimeDir)
     return isSocket(socket) ? QStringLiteral("unix:path=") + socket : QString();
 }
 
+QString systemBusAddress(const QString& busVariable) {
+    if (!busVariable.isEmpty()) return busVariable;
+    const QString socket = QStringLiteral("/run/dbus/system_bus_socket");
+    return isSocket(socket) ? QStringLiteral("unix:path=") + socket : QString();
+}
+
 }  // namespace soramado

@@ -10,4 +10,8 @@ namespace soramado {
 // behind on a machine that had none.
 QString sessionBusAddress(const QString& busVariable, const QString& runtimeDir);
 
+// The system bus's address: DBUS_SYSTEM_BUS_ADDRESS's value when set, else the standard socket
+// when it is there, else empty.
+QString systemBusAddress(const QString& busVariable);
+
 }  // namespace soramado

@@ -19,14 +19,17 @@ namespace soramado {
 namespace {
 
 constexpr int kMaxJobs = 16;
+// A year, in hours: longer would say nothing.
+constexpr int kMaxStaleHours = 366 * 24;
 
-const std::array<SettingName, 6> kNames{{
+const std::array<SettingName, 7> kNames{{
     {SettingKey::ApiBaseUrl, "api-base-url", "SORAMADO_API_BASE_URL"},
     {SettingKey::CaFile, "ca-file", "SORAMADO_CA_FILE"},
     {SettingKey::MusicFolder, "music-folder", "SORAMADO_MUSIC_FOLDER"},
     {SettingKey::Jobs, "jobs", "SORAMADO_JOBS"},
     {SettingKey::FfmpegFolder, "ffmpeg-folder", "SORAMADO_FFMPEG_FOLDER"},
     {SettingKey::FeedBaseUrl, "feed-base-url", "SORAMADO_FEED_BASE_URL"},
+    {SettingKey::StaleAfter, "stale-after", "SORAMADO_STALE_AFTER"},
 }};
 
 QString nameOf(SettingKey key) {
@@ -148,7 +151,7 @@ QString quotedIfNeeded(const QString& value) {
 
 }  // namespace
 
-const std::array<SettingName, 6>& settingNames() { return kNames; }
+const std::array<SettingName, 7>& settingNames() { return kNames; }
 
 const SettingName& settingName(SettingKey key) {
     for (const SettingName& name : kNames)
@@ -192,6 +195,18 @@ CheckedValue checkSettingValue(SettingKey key, const QString& text, const QStrin
             return {std::nullopt, QStringLiteral("%1 is not a number from 1 to %2").arg(quoted(text)).arg(kMaxJobs)};
         return {QString::number(jobs), {}};
     }
+    case SettingKey::StaleAfter: {
+        // "36h" or "2d"; kept as hours.
+        const QString trimmed = text.trimmed();
+        bool ok = false;
+        const int count = trimmed.chopped(trimmed.isEmpty() ? 0 : 1).toInt(&ok);
+        const qint64 hours = trimmed.endsWith(u'd') ? qint64{count} * 24 : count;
+        if (!ok || !(trimmed.endsWith(u'h') || trimmed.endsWith(u'd')) || count < 1 || hours > kMaxStaleHours)
+            return {std::nullopt, QStringLiteral("%1 is not a number of hours (36h) or days (2d), at most %2 days")
+                                      .arg(quoted(text))
+                                      .arg(kMaxStaleHours / 24)};
+        return {QString::number(hours) + u'h', {}};
+    }
     case SettingKey::CaFile:
     case SettingKey::MusicFolder:
     case SettingKey::FfmpegFolder: {
@@ -220,6 +235,7 @@ Settings loadSettings(const SettingsSources& sources) {
     settings.values[SettingKey::Jobs] = {QStringLiteral("2"), SettingSource::Default, 0};
     settings.values[SettingKey::FfmpegFolder] = {QString(), SettingSource::Default, 0};
     settings.values[SettingKey::FeedBaseUrl] = {QString(), SettingSource::Default, 0};
+    settings.values[SettingKey::StaleAfter] = {QStringLiteral("24h"), SettingSource::Default, 0};
 
     for (auto& [key, line] : readFileLines(sources.filePath, readSettingsFile(sources.filePath), home)) {
         if (line.text.isEmpty()) continue;

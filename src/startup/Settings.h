@@ -14,7 +14,7 @@ namespace soramado {
 
 // What the window, the command line and the timer's runs share: one value per key, from the
 // command line, else the environment, else the settings file, else the built-in default.
-enum class SettingKey { ApiBaseUrl, CaFile, MusicFolder, Jobs, FfmpegFolder, FeedBaseUrl };
+enum class SettingKey { ApiBaseUrl, CaFile, MusicFolder, Jobs, FfmpegFolder, FeedBaseUrl, StaleAfter };
 
 enum class SettingSource { Option, Variable, File, Default };
 
@@ -25,7 +25,7 @@ struct SettingName {
 };
 
 // Every key, in the order `config` lists them.
-const std::array<SettingName, 6>& settingNames();
+const std::array<SettingName, 7>& settingNames();
 const SettingName& settingName(SettingKey key);
 std::optional<SettingKey> settingKeyNamed(std::string_view name);
 
@@ -46,6 +46,8 @@ struct Settings {
     int jobs() const { return at(SettingKey::Jobs).value.toInt(); }
     QString ffmpegFolder() const { return at(SettingKey::FfmpegFolder).value; }  // empty: PATH only
     QString feedBaseUrl() const { return at(SettingKey::FeedBaseUrl).value; }    // empty: no podcast feeds
+    // How long without a good watch run before the user is alerted, in hours.
+    int staleAfterHours() const { return at(SettingKey::StaleAfter).value.chopped(1).toInt(); }
 };
 
 // Where the settings file is: $XDG_CONFIG_HOME/soramado/soramado.conf.

@@ -53,6 +53,7 @@ public:
     void recordingEnded(const RecordingEnd& end) override { ends.push_back(end); }
     void episodesMissed(const QStringList&) override {}
     void attention(const NotificationText&) override {}
+    void alertsRaised(const QStringList&) override {}
     std::vector<RecordingEnd> ends;
 };
 

@@ -31,6 +31,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
          "watch\trecord every new episode of the followed series\n"
          "feeds\twrite the podcast feeds of the recordings for a web server\n"
          "history\twhat was recorded, what failed and why\n"
+         "status\thow the unattended runs are doing\n"
          "retry\tmake failed, missed or skipped episodes due at the next run\n"
          "skip\tnever record these episodes in watch runs\n"
          "config\tshow the settings in force, or write one\n"},
@@ -70,7 +71,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
         {"ASubcommand", {"config", ""}, "words\nset\twrite one setting into the settings file\n"},
         {"SettingKeys",
          {"config", "set", ""},
-         "words\napi-base-url\t\nca-file\t\nmusic-folder\t\njobs\t\nffmpeg-folder\t\nfeed-base-url\t\n"},
+         "words\napi-base-url\t\nca-file\t\nmusic-folder\t\njobs\t\nffmpeg-folder\t\nfeed-base-url\t\nstale-after\t\n"},
         {"ASettingsValueIsFreeText", {"config", "set", "jobs", ""}, "words\n"},
         {"EveryIdIsFreeText", {"retry", "a", "b", ""}, "words\n"},
         {"AfterTheLastArgument", {"unsubscribe", "Jazz", ""}, "words\n"},

@@ -28,6 +28,7 @@ CliResult CliFixture::cliWith(CliSetup setup, const std::vector<std::string>& ar
     context.stop = stop;
     context.fixedNow = setup.fixedNow;
     context.lockWait = setup.lockWait;
+    context.timerNextRun = setup.timerNextRun;
     std::vector<const char*> argv{"soramado-cli"};
     for (const auto& arg : args) argv.push_back(arg.c_str());
     CliResult result;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace soramado::test {
 struct CliSetup : AppSettings {
     QDateTime fixedNow;  // SORAMADO_TEST_NOW; invalid: the system clock
     std::chrono::milliseconds lockWait{std::chrono::seconds{60}};
+    // What systemd says of the timer's next run; null: not asked.
+    std::function<std::optional<QDateTime>()> timerNextRun;
 };
 
 struct CliResult {

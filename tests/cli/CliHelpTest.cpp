@@ -193,7 +193,7 @@ TEST_F(CliHelpTest, TheManualPageAndTheCommandTableAgree) {
                                 [&](const ManualEntry& entry) { return entry.tag == code; }))
             << code;
     }
-    EXPECT_EQ(listed, 7);
+    EXPECT_EQ(listed, 8);
     for (const SettingName& setting : settingNames()) {
         EXPECT_TRUE(holdsWord(sections.at("ENVIRONMENT").text, std::string(setting.variable))) << setting.variable;
         EXPECT_TRUE(holdsWord(sections.at("ENVIRONMENT").text, std::string(setting.name))) << setting.name;

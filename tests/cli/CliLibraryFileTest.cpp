@@ -38,8 +38,8 @@ TEST_F(CliLibraryFileTest, AVersionBelowZeroIsAnotherVersionsLibraryLeftAsItIs) 
         const CliResult result = cli(args);
         EXPECT_EQ(result.code, 4);
         EXPECT_EQ(result.err, "soramado-cli: " + libraryPath().toStdString() +
-                                  " was written by another soramado (library version -1; this one knows 1 to 4); "
-                                  "it was left as it is.\n");
+                                  " was written by another soramado (library version -1; this one knows 1 to " +
+                                  std::to_string(Library::kSchemaVersion) + "); it was left as it is.\n");
     }
     EXPECT_EQ(fileBytes(libraryPath()), bytes);
     EXPECT_EQ(QDir(libraryFolder()).entryList(QDir::Files | QDir::Hidden),

@@ -275,9 +275,11 @@ TEST_F(WatchTest, AFailingEpisodeWaitsLongerEachTimeAndIsMissedWhenItLeaves) {
     }
     EXPECT_TRUE(filesInMusic().empty());
 
-    // It leaves the catalogue: the run that notices says so and fails.
+    // It leaves the catalogue: the run that notices, the timer's next, says so and fails.
     catalogue->setSeries({{"ラジオ英会話", "SITE1", "01", {episode(kEikaiwa9, "2026-12-07")}}});
-    const CliResult noticed = cli({"watch"});
+    auto next = settings();
+    next.fixedNow = QDateTime::fromString("2026-12-17T00:10:00Z", Qt::ISODate);
+    const CliResult noticed = cliWith(next, {"watch"});
     EXPECT_EQ(noticed.code, 4);
     EXPECT_THAT(noticed.err, HasSubstr("missed, it left the catalogue unrecorded: ラジオ英会話 / " + kEikaiwa10 +
                                        " (tried 5 times: "));
@@ -290,7 +292,8 @@ TEST_F(WatchTest, AFailingEpisodeWaitsLongerEachTimeAndIsMissedWhenItLeaves) {
     EXPECT_EQ(missed[0].toObject()["tries"].toArray().size(), 5);
     EXPECT_THAT(cli({"history", "--missed"}).out, HasSubstr("missed\t"));
     // Noticed once: the next run is about what is on offer now.
-    EXPECT_EQ(cli({"watch"}).code, 0);
+    next.fixedNow = next.fixedNow.addSecs(6 * 3600);
+    EXPECT_EQ(cliWith(next, {"watch"}).code, 0);
 }
 
 TEST_F(WatchTest, MissedEpisodesAreAnnouncedToTheDesktop) {

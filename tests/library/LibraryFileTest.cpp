@@ -104,7 +104,7 @@ TEST_F(LibraryFileTest, CreatesTheFileAndItsFoldersPrivately) {
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/soramado"))), 0700);
     RawDatabase db(file);
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
     EXPECT_EQ(db.value("PRAGMA application_id"), QStringLiteral("1936683617"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
@@ -124,7 +124,7 @@ TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
     Library library = Library::open(path());
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(db.value("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'episodes' "
                        "AND sql IS NOT NULL"),
@@ -172,7 +172,7 @@ PRAGMA user_version = 2;
     Library library = Library::open(path(), options);
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
     EXPECT_EQ(db.value("SELECT group_concat(id, ' ') FROM (SELECT id FROM episodes ORDER BY rowid)"),
               QStringLiteral("4051_01 4051_02 4051_03"));
     EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_schema WHERE name = 'episodes_by_state'"), QStringLiteral("1"));
@@ -256,9 +256,9 @@ const RefusalCase kRefusals[] = {
     {"NewerVersion",
      [](const QString& path) {
          Library::open(path);
-         RawDatabase(path).exec("PRAGMA user_version = 5");
+         RawDatabase(path).exec("PRAGMA user_version = 1000");
      },
-     " was written by a newer soramado (library version 5; this one knows up to 4); it was left as it is."},
+     " was written by a newer soramado (library version 1000; this one knows up to "},
     // No soramado writes a version below 0: it is refused as one from another version, never
     // run through the steps.
     {"VersionBelowZero",
@@ -266,20 +266,19 @@ const RefusalCase kRefusals[] = {
          Library::open(path);
          RawDatabase(path).exec("PRAGMA user_version = -1");
      },
-     " was written by another soramado (library version -1; this one knows 1 to 4); it was left as it is."},
+     " was written by another soramado (library version -1; this one knows 1 to "},
     {"VersionFarBelowZero",
      [](const QString& path) {
          Library::open(path);
          RawDatabase(path).exec("PRAGMA user_version = -2147483648");
      },
-     " was written by another soramado (library version -2147483648; this one knows 1 to 4); it was left as it "
-     "is."},
+     " was written by another soramado (library version -2147483648; this one knows 1 to "},
     {"VersionFarAhead",
      [](const QString& path) {
          Library::open(path);
          RawDatabase(path).exec("PRAGMA user_version = 2147483647");
      },
-     " was written by a newer soramado (library version 2147483647; this one knows up to 4); it was left as it is."},
+     " was written by a newer soramado (library version 2147483647; this one knows up to "},
     {"AnotherProgramsDatabase", [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
      " is an SQLite database of another program; it was left as it is."},
     {"AnotherProgramsApplicationId",
@@ -426,7 +425,7 @@ TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) 
     EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("1"));
 
     Library::open(path(), quick());
-    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
 }
 
 // Files another process may be writing when a run opens them for the first time: a file an
@@ -456,7 +455,7 @@ TEST_P(LibraryOpenBeside, AFirstOpenWaitsForAnotherProcessesWrite) {
 
     ASSERT_TRUE(holder.release());
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
 
@@ -482,7 +481,7 @@ TEST_P(LibraryOpenBeside, TwoProcessesOpeningAtOnceBothSucceedAndUpgradeOnce) {
 
         // A second run of the upgrade would have failed on the columns the first added.
         RawDatabase db(path());
-        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+        EXPECT_EQ(db.value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
         EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('episodes') WHERE name IN ('bytes', 'seconds')"),
                   QStringLiteral("2"));
         EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));

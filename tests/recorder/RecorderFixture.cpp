@@ -98,6 +98,12 @@ void EventLog::recordingUnnoted(const CatalogueEpisode& episode, const QString&,
 
 void EventLog::everyTryFailedAlike() { add(QStringLiteral("every try failed alike")); }
 
+void EventLog::alertsRaised(const std::vector<Alert>& alerts) {
+    for (const Alert& alert : alerts)
+        add(QStringLiteral("alert ") + alertKindName(alert.kind) +
+            (alert.subject.isEmpty() ? QString() : QStringLiteral(": ") + alert.subject));
+}
+
 RecorderSetup RecorderFixture::setup() const {
     RecorderSetup s;
     s.tools = {QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("/usr/bin/ffprobe")};

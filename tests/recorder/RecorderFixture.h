@@ -42,6 +42,8 @@ public:
     void recordingUnnoted(const CatalogueEpisode& episode, const QString& file, const QString& error,
                           bool final) override;
     void everyTryFailedAlike() override;
+    // "alert no-good-run", "alert keyword-silent: Jazz"
+    void alertsRaised(const std::vector<Alert>& alerts) override;
 
 private:
     void add(const QString& line, bool fromARecording = false);

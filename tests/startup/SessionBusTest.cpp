@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -65,6 +66,15 @@ TEST(SessionBusAddress, TheEnvironmentsBusElseTheUsersSocketNeverOneStartedOnDem
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sessionBusAddress(c.busAddress, c.runtimeDir).toStdString(), c.expected.toStdString());
     }
+}
+
+// The system bus, where logind is: the one the environment names, else the standard socket
+// when this machine has one.
+TEST(SystemBusAddress, TheEnvironmentsBusElseTheStandardSocket) {
+    EXPECT_EQ(systemBusAddress(QStringLiteral("unix:path=/tmp/x/system_bus")).toStdString(),
+              "unix:path=/tmp/x/system_bus");
+    const bool socketHere = QFileInfo(QStringLiteral("/run/dbus/system_bus_socket")).exists();
+    EXPECT_EQ(systemBusAddress(QString()).toStdString(), socketHere ? "unix:path=/run/dbus/system_bus_socket" : "");
 }
 
 }  // namespace soramado::test

@@ -8,10 +8,11 @@
 
 namespace soramado {
 
-enum class EpisodeState { Pending, Recording, Recorded, Failed, Skipped, Missed };
+enum class EpisodeState { Pending, Recording, Recorded, Failed, Skipped, Missed, Removed };
 
-// "pending", "recording", "recorded", "failed", "skipped", "missed": the words stored and shown.
-// Missed: it left the catalogue before it could be recorded.
+// "pending", "recording", "recorded", "failed", "skipped", "missed", "removed": the words stored
+// and shown. Missed: it left the catalogue before it could be recorded. Removed: it was recorded
+// and its file deleted since (by keeping, or by its user); it is not recorded again.
 QString stateName(EpisodeState state);
 std::optional<EpisodeState> stateFromName(const QString& name);
 
@@ -46,6 +47,8 @@ struct EpisodeEntry {
     std::optional<double> slotSeconds;
     // When the last counted failure happened; the next try waits from there.
     std::optional<QDateTime> lastFailure;
+    // When its recording was deleted, for a removed one.
+    std::optional<QDateTime> removedAt;
 
     // Pending or failed, and its back-off over at `now`.
     bool isDue(const QDateTime& now) const;

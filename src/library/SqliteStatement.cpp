@@ -73,6 +73,12 @@ SqliteStatement& SqliteStatement::bind(int index, std::optional<double> value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bind(int index, std::optional<qint64> value) {
+    if (value) return bind(index, *value);
+    checkSqlite(db_, sqlite3_bind_null(statement_, index));
+    return *this;
+}
+
 bool SqliteStatement::step() {
     const int code = sqlite3_step(statement_);
     checkSqlite(db_, code);

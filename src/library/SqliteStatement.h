@@ -64,6 +64,7 @@ public:
     SqliteStatement& bind(int index, double value);
     // NULL when empty.
     SqliteStatement& bind(int index, std::optional<double> value);
+    SqliteStatement& bind(int index, std::optional<qint64> value);
 
     // True while there is a row to read.
     bool step();

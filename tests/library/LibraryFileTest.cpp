@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "ReadOnlyFolder.h"
 #include "library/Library.h"
+#include "library/LibrarySchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +105,7 @@ TEST_F(LibraryFileTest, CreatesTheFileAndItsFoldersPrivately) {
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("data/soramado"))), 0700);
     RawDatabase db(file);
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(db.value("PRAGMA application_id"), QStringLiteral("1936683617"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
@@ -124,7 +125,7 @@ TEST_F(LibraryFileTest, MigratesAVersionOneFileAndKeepsItsRows) {
     Library library = Library::open(path());
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(db.value("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'episodes' "
                        "AND sql IS NOT NULL"),
@@ -172,7 +173,7 @@ PRAGMA user_version = 2;
     Library library = Library::open(path(), options);
 
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(db.value("SELECT group_concat(id, ' ') FROM (SELECT id FROM episodes ORDER BY rowid)"),
               QStringLiteral("4051_01 4051_02 4051_03"));
     EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_schema WHERE name = 'episodes_by_state'"), QStringLiteral("1"));
@@ -202,6 +203,39 @@ PRAGMA user_version = 2;
     // A missed episode is a state the new table takes.
     library.markMissed(QStringLiteral("4051_02"));
     EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->state, EpisodeState::Missed);
+}
+
+TEST_F(LibraryFileTest, MigratesAVersionFourFileDroppingOnlyTheOldNoTagMarkers) {
+    writeVersionOneFile(path());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        for (int version = 1; version < 4; ++version) schema::migrateFrom(db, version);
+        sqlite3_close(db);
+    }
+    RawDatabase(path()).exec(R"sql(
+UPDATE episodes SET stream_seconds = 1790, slot_seconds = 1800 WHERE id = '4051_01';
+INSERT INTO file_tags VALUES ('/music/untagged.m4a', 100, 1, '');
+INSERT INTO file_tags VALUES ('/music/Morning Talk/Spring (2026-04-01).m4a', 200, 2, '4051_01');
+PRAGMA user_version = 4;
+)sql");
+
+    Library library = Library::open(path());
+
+    RawDatabase db(path());
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("5"));
+    EXPECT_EQ(db.value("SELECT group_concat(id || ':' || state, ' ') FROM (SELECT * FROM episodes ORDER BY rowid)"),
+              QStringLiteral("4051_01:recorded 4051_02:failed"));
+    const auto recorded = library.entry(QStringLiteral("4051_01"));
+    EXPECT_EQ(recorded->streamSeconds, 1790);
+    EXPECT_EQ(recorded->slotSeconds, 1800);
+    EXPECT_EQ(library.failedTries(QStringLiteral("4051_02")).size(), 1u);
+    // A file read before without a tag is read again; one read with its tag is still known.
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/untagged.m4a"), 100, 1), std::nullopt);
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/Morning Talk/Spring (2026-04-01).m4a"), 200, 2),
+              QStringLiteral("4051_01"));
+    EXPECT_TRUE(library.markRemoved(QStringLiteral("4051_01"), QStringLiteral("its file was deleted")));
+    EXPECT_EQ(db.value("SELECT state FROM episodes WHERE id = '4051_01'"), QStringLiteral("removed"));
 }
 
 TEST_F(LibraryFileTest, AStepThatFailsIsUndoneWhole) {
@@ -256,9 +290,9 @@ const RefusalCase kRefusals[] = {
     {"NewerVersion",
      [](const QString& path) {
          Library::open(path);
-         RawDatabase(path).exec("PRAGMA user_version = 5");
+         RawDatabase(path).exec("PRAGMA user_version = 6");
      },
-     " was written by a newer soramado (library version 5; this one knows up to 4); it was left as it is."},
+     " was written by a newer soramado (library version 6; this one knows up to 5); it was left as it is."},
     // No soramado writes a version below 0: it is refused as one from another version, never
     // run through the steps.
     {"VersionBelowZero",
@@ -266,20 +300,20 @@ const RefusalCase kRefusals[] = {
          Library::open(path);
          RawDatabase(path).exec("PRAGMA user_version = -1");
      },
-     " was written by another soramado (library version -1; this one knows 1 to 4); it was left as it is."},
+     " was written by another soramado (library version -1; this one knows 1 to 5); it was left as it is."},
     {"VersionFarBelowZero",
      [](const QString& path) {
          Library::open(path);
          RawDatabase(path).exec("PRAGMA user_version = -2147483648");
      },
-     " was written by another soramado (library version -2147483648; this one knows 1 to 4); it was left as it "
+     " was written by another soramado (library version -2147483648; this one knows 1 to 5); it was left as it "
      "is."},
     {"VersionFarAhead",
      [](const QString& path) {
          Library::open(path);
          RawDatabase(path).exec("PRAGMA user_version = 2147483647");
      },
-     " was written by a newer soramado (library version 2147483647; this one knows up to 4); it was left as it is."},
+     " was written by a newer soramado (library version 2147483647; this one knows up to 5); it was left as it is."},
     {"AnotherProgramsDatabase", [](const QString& path) { RawDatabase(path).exec("CREATE TABLE notes (text TEXT)"); },
      " is an SQLite database of another program; it was left as it is."},
     {"AnotherProgramsApplicationId",
@@ -385,7 +419,7 @@ TEST_F(LibraryFileTest, AMigrationWaitsForAnotherProcessAndLeavesTheOldVersion) 
     EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("1"));
 
     Library::open(path(), quick());
-    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("5"));
 }
 
 // Files another process may be writing when a run opens them for the first time: a file an
@@ -415,7 +449,7 @@ TEST_P(LibraryOpenBeside, AFirstOpenWaitsForAnotherProcessesWrite) {
 
     ASSERT_TRUE(holder.release());
     RawDatabase db(path());
-    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
 
@@ -441,7 +475,7 @@ TEST_P(LibraryOpenBeside, TwoProcessesOpeningAtOnceBothSucceedAndUpgradeOnce) {
 
         // A second run of the upgrade would have failed on the columns the first added.
         RawDatabase db(path());
-        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("4"));
+        EXPECT_EQ(db.value("PRAGMA user_version"), QStringLiteral("5"));
         EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('episodes') WHERE name IN ('bytes', 'seconds')"),
                   QStringLiteral("2"));
         EXPECT_EQ(db.value("PRAGMA journal_mode"), QStringLiteral("wal"));

@@ -57,7 +57,11 @@ public:
     // is recorded, oldest air day first, `jobs` at a time, and what became of each is kept in the
     // library (see RecordingRunner). Episodes gone from their series unrecorded are marked missed.
     // A series that cannot be read is reported and the others go on; a subscription line that
-    // cannot be used likewise.
+    // cannot be used likewise. An episode listed again under a new id (same series, title and
+    // broadcast start) is not recorded again. Recordings whose files the user deleted are kept
+    // as removed; keeping deletes what falls outside before and after the recordings; no
+    // recording starts that could take the free space below setup.disk's floor. A run that
+    // changed the library leaves a backup beside it (backUpLibrary).
     RunReport watch(const WatchRequest& request);
 
     // The ids are looked for series by series, in feed order, until every one is found; those
@@ -68,6 +72,8 @@ public:
     RunReport record(const RecordRequest& request);
 
 private:
+    void noteRemoved(RunReport& report, std::vector<RemovedRecording> removed);
+
     RecorderSetup setup_;
     CatalogueSession& catalogue_;
     RunObserver& observer_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Library.h"
+#include "recorder/DiskFloor.h"
 #include "session/EpisodeRecording.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ struct RecorderSetup {
     LibraryOptions library;
     // How long a run waits for another one to let go of the watch lock before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
+    // The free space no recording may take the target folder below (the setting min-free).
+    DiskFloor disk{qint64{1} << 30, availableBytes};
+    // What a subscription without keeping of its own keeps (the settings keep and keep-days).
+    Library::Keeping keeping;
 };
 
 }  // namespace soramado

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "catalogue/SeriesSearch.h"
+#include "recorder/DiskFloor.h"
 #include "recorder/MissedEpisodes.h"
+#include "recorder/RecordingKeeping.h"
+#include "recorder/Republished.h"
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
 #include "session/CatalogueEpisode.h"
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace soramado {
@@ -22,6 +26,9 @@ struct RecordingTally {
     int unnoted = 0;
     // The stop flag was set: the unfinished recordings were removed and are due at the next run.
     bool stopped = false;
+    // Not started for want of space (DiskFloor), and the first such: still due, no try spent.
+    int heldForSpace = 0;
+    std::optional<DiskLow> diskLow;
 };
 
 // How a run that did all it could ended. A run that could not go on throws instead
@@ -44,6 +51,12 @@ struct RunReport {
     int alreadyRecorded = 0;
     // Episodes not recorded in this run as an unread file may be their recording (episodeHeldBack).
     int heldBack = 0;
+    // watch: episodes recorded before under another id, left out.
+    std::vector<RepublishedEpisode> republished;
+    // Recordings kept as removed in this run (keeping, or deleted by the user), and those
+    // keeping could not delete.
+    std::vector<RemovedRecording> removed;
+    std::vector<UndeletedRecording> undeleted;
     RecordingTally recordings;
 };
 

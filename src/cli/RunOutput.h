@@ -34,6 +34,12 @@ public:
     void recordingUnnoted(const CatalogueEpisode& episode, const QString& file, const QString& error,
                           bool final) override;
     void everyTryFailedAlike() override;
+    void libraryRestored(const LibraryRestore& restore) override;
+    void recordingsRemoved(const std::vector<RemovedRecording>& removed) override;
+    void recordingNotDeleted(const UndeletedRecording& recording) override;
+    void episodesRepublished(const std::vector<RepublishedEpisode>& republished) override;
+    void diskLow(const DiskLow& low) override;
+    void libraryBackupFailed(const QString& error) override;
 
 private:
     // One line on standard error, after "soramado-cli: ".

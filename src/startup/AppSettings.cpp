@@ -43,6 +43,9 @@ AppSettings loadAppSettings(const Environment& environment, const std::map<Setti
     settings.libraryPath = Library::defaultPath(xdg::dataHome(environment));
     settings.musicDir = resolved.musicFolder();
     settings.jobs = resolved.jobs();
+    settings.keep = resolved.keep();
+    settings.keepDays = resolved.keepDays();
+    settings.minFreeBytes = resolved.minFreeBytes();
     settings.home = xdg::homeDir(environment);
     settings.sessionBus = sessionBusAddress(environmentValue(environment, "DBUS_SESSION_BUS_ADDRESS"),
                                             environmentValue(environment, "XDG_RUNTIME_DIR"));

@@ -33,7 +33,11 @@ struct AppSettings {
     QString libraryPath;        // $XDG_DATA_HOME/soramado/library.sqlite3
     QString musicDir;           // where recordings go by default: the music folder + /soramado
     int jobs = 2;               // recordings at a time in a watch run
-    QString home;               // what "~/" stands for in a setting's value
+    // What a subscription without keeping of its own keeps; nothing: every recording.
+    std::optional<int> keep;
+    std::optional<int> keepDays;
+    qint64 minFreeBytes = qint64{1} << 30;  // no recording takes the free space below it
+    QString home;                           // what "~/" stands for in a setting's value
     // The desktop session's bus, told of recordings and missed episodes; empty: nobody is told.
     QString sessionBus;
     // Each value with where it came from, for `config`; without it (settings made by hand)

@@ -38,7 +38,7 @@ TEST_F(CliLibraryFileTest, AVersionBelowZeroIsAnotherVersionsLibraryLeftAsItIs) 
         const CliResult result = cli(args);
         EXPECT_EQ(result.code, 4);
         EXPECT_EQ(result.err, "soramado-cli: " + libraryPath().toStdString() +
-                                  " was written by another soramado (library version -1; this one knows 1 to 4); "
+                                  " was written by another soramado (library version -1; this one knows 1 to 5); "
                                   "it was left as it is.\n");
     }
     EXPECT_EQ(fileBytes(libraryPath()), bytes);

@@ -509,7 +509,8 @@ std::vector<EpisodeEntry> Library::seriesEntries(const QString& siteId, const QS
     std::vector<EpisodeEntry> out;
     read([&](StatementCache& cache) {
         SqliteStatement select(
-            cache, QByteArray(kEntryColumns).append("WHERE site_id = ?1 AND corner_site_id = ?2 ORDER BY rowid").constData());
+            cache,
+            QByteArray(kEntryColumns).append("WHERE site_id = ?1 AND corner_site_id = ?2 ORDER BY rowid").constData());
         select.bind(1, siteId).bind(2, cornerSiteId);
         while (select.step()) out.push_back(entryOf(select));
     });

@@ -128,13 +128,38 @@ CommandSpec record() {
     return c;
 }
 
+// --keep and --keep-days: a number from 1 to `most`, or "all" (0).
+std::optional<int> keepingValue(const ParsedCommand& p, const char* name, int most) {
+    if (!p.has(name)) return std::nullopt;
+    const QString text = p.value(name);
+    if (text == QLatin1String("all")) return 0;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > most)
+        throw CliFailure(
+            ExitCode::BadUsage,
+            QStringLiteral("%1 takes a number from 1 to %2, or all; not \"%3\"").arg(name).arg(most).arg(text));
+    return value;
+}
+
 CommandSpec subscribe() {
-    CommandSpec c = command("subscribe", "REGEX", "follow the series matching REGEX", "subscribe REGEX",
-                            "Follows the series matching REGEX: watch records their new episodes. The keywords are\n"
-                            "kept one per line in $XDG_CONFIG_HOME/soramado/subscriptions.txt, the keys.txt format.\n");
+    CommandSpec c = command(
+        "subscribe", "REGEX", "follow the series matching REGEX", "subscribe REGEX [--keep N|all] [--keep-days D|all]",
+        "Follows the series matching REGEX: watch records their new episodes. The keywords are\n"
+        "kept one per line in $XDG_CONFIG_HOME/soramado/subscriptions.txt, the keys.txt format.\n"
+        "With --keep or --keep-days (also for a keyword followed already), each series it matches\n"
+        "keeps only its newest N recordings, or those broadcast in the last D days (both: either\n"
+        "limit deletes); after its recordings a watch run deletes the older ones it recorded itself\n"
+        "and never records them again. Without them the settings keep and keep-days hold (now\n"
+        "{keep}); all keeps everything.\n");
     c.arguments = {keyword("Keyword, as for search")};
-    c.examples = {"soramado-cli subscribe 'Jazz|ジャズ'", "soramado-cli subscribe '^ラジオ英会話$'"};
-    c.run = [](CliContext& context, const ParsedCommand& p) { return runSubscribe(context, p.value("REGEX")); };
+    c.options = {option("--keep", "N", "keep the newest N recordings of each series it matches (all: every one)"),
+                 option("--keep-days", "D", "keep the recordings broadcast in the last D days (all: every one)")};
+    c.examples = {"soramado-cli subscribe 'Jazz|ジャズ'", "soramado-cli subscribe '^ラジオ英会話$' --keep 3"};
+    c.run = [](CliContext& context, const ParsedCommand& p) {
+        return runSubscribe(context, p.value("REGEX"),
+                            {keepingValue(p, "--keep", 100000), keepingValue(p, "--keep-days", 36500)});
+    };
     return c;
 }
 
@@ -227,10 +252,12 @@ CommandSpec status() {
 }
 
 CommandSpec retry() {
-    CommandSpec c = command("retry", "EPISODE_ID...", "make failed, missed or skipped episodes due at the next run",
-                            "retry EPISODE_ID...",
-                            "Makes failed, missed or skipped episodes due at the next watch run, without\n"
-                            "waiting. The ids are the episode_id of history --json.\n");
+    CommandSpec c =
+        command("retry", "EPISODE_ID...", "make failed, missed, skipped or removed episodes due at the next run",
+                "retry EPISODE_ID...",
+                "Makes failed, missed, skipped or removed episodes due at the next watch run, without\n"
+                "waiting (removed: recorded once and its file deleted since, by keeping or by hand).\n"
+                "The ids are the episode_id of history --json.\n");
     c.arguments = {episodeIds("The id as history --json shows it")};
     c.examples = {"soramado-cli history --json", "soramado-cli retry '[radio]vod;...;2026-12-14T06:00:00+09:00_...'"};
     c.run = [](CliContext& context, const ParsedCommand& p) { return runRetry(context, p.values("EPISODE_ID")); };
@@ -254,13 +281,16 @@ CommandSpec config() {
                 "Without arguments: each setting in force, tab-separated: key, value, where it came\n"
                 "from (option, environment, file and line, or default). With set: writes KEY = VALUE\n"
                 "into {settings-file}, keeping its comments and other lines (an empty VALUE removes the setting).\n"
-                "KEY is api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url or stale-after.\n");
+                "KEY is api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url,\n"
+                "stale-after, keep, keep-days or min-free.\n");
     c.examples = {"soramado-cli config", "soramado-cli config set api-base-url https://api.example.jp",
-                  "soramado-cli config set jobs 3"};
+                  "soramado-cli config set jobs 3", "soramado-cli config set min-free '2 GiB'"};
     c.run = [](CliContext& context, const ParsedCommand&) { return runConfig(context); };
 
     CommandSpec set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
-    ArgumentSpec key = argument("KEY", "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url or stale-after");
+    ArgumentSpec key = argument("KEY",
+                                "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url, "
+                                "stale-after, keep, keep-days or min-free");
     key.completion = Completion::Words;
     key.words = settingKeys();
     set.arguments = {key, argument("VALUE", "The value; empty to remove it")};
@@ -296,10 +326,13 @@ ProgramSpec makeTable() {
                        option("--version", "", "show the version and exit")};
     p.settings =
         "Settings: {settings-file} (key = value: api-base-url, ca-file, music-folder, jobs,\n"
-        "ffmpeg-folder, feed-base-url, stale-after), or the environment variables\n"
-        "SORAMADO_API_BASE_URL, SORAMADO_CA_FILE, SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS,\n"
-        "SORAMADO_FFMPEG_FOLDER, SORAMADO_FEED_BASE_URL, SORAMADO_STALE_AFTER. An option wins over\n"
-        "the environment, which wins over the file. soramado-cli config shows what is in force.\n";
+        "ffmpeg-folder, feed-base-url, stale-after, keep, keep-days, min-free), or the environment\n"
+        "variables SORAMADO_API_BASE_URL, SORAMADO_CA_FILE, SORAMADO_MUSIC_FOLDER, SORAMADO_JOBS,\n"
+        "SORAMADO_FFMPEG_FOLDER, SORAMADO_FEED_BASE_URL, SORAMADO_STALE_AFTER, SORAMADO_KEEP,\n"
+        "SORAMADO_KEEP_DAYS, SORAMADO_MIN_FREE. An option wins over the environment, which wins over\n"
+        "the file. soramado-cli config shows what is in force. keep and keep-days: what a\n"
+        "subscription without --keep keeps (default: everything). min-free: the free space no\n"
+        "recording may take the music folder below (default 1 GiB).\n";
     p.examples = {"soramado-cli config set api-base-url https://api.example.jp", "soramado-cli search 'Jazz|ジャズ'",
                   "soramado-cli subscribe 'Jazz|ジャズ' && soramado-cli watch --dry-run"};
     p.exitCodes =

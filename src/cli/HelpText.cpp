@@ -53,6 +53,14 @@ std::string commandHelp(const ProgramSpec& program, const CommandSpec& command) 
 
 }  // namespace
 
+// What a subscription without keeping of its own keeps, in the settings' words.
+QString keepingDefault(const AppSettings& settings) {
+    QStringList parts;
+    if (settings.keep) parts << QStringLiteral("keep = %1").arg(*settings.keep);
+    if (settings.keepDays) parts << QStringLiteral("keep-days = %1").arg(*settings.keepDays);
+    return parts.isEmpty() ? QStringLiteral("every recording") : parts.join(QStringLiteral(", "));
+}
+
 std::string withDefaults(const std::string& text, const AppSettings& settings) {
     const QString file =
         settings.resolved ? settings.resolved->filePath : QStringLiteral("$XDG_CONFIG_HOME/soramado/soramado.conf");
@@ -62,6 +70,7 @@ std::string withDefaults(const std::string& text, const AppSettings& settings) {
         .replace(QLatin1String("{settings-file}"), file)
         .replace(QLatin1String("{music-folder}"), music)
         .replace(QLatin1String("{jobs}"), QString::number(settings.jobs))
+        .replace(QLatin1String("{keep}"), keepingDefault(settings))
         .replace(QLatin1String("{api-base-url}"), QString::fromStdString(settings.apiBaseUrl))
         .toStdString();
 }

@@ -54,6 +54,7 @@ QJsonObject entryJson(const EpisodeEntry& e) {
         {"first_seen", timeOrNull(e.firstSeen)},
         {"last_attempt", timeOrNull(e.lastAttempt)},
         {"recorded_at", timeOrNull(e.recordedAt)},
+        {"removed_at", timeOrNull(e.removedAt)},
     };
 }
 
@@ -93,6 +94,17 @@ QStringList entryLine(const EpisodeEntry& e) {
             e.lastError.isEmpty() ? none : e.lastError};
 }
 
+// "the newest 3 episodes", "the episodes of the last 30 days", both joined by "and", or
+// "every recording".
+QString keepingText(const Library::Keeping& keeping) {
+    QStringList parts;
+    if (keeping.newest)
+        parts << (*keeping.newest == 1 ? QStringLiteral("the newest episode")
+                                       : QStringLiteral("the newest %1 episodes").arg(*keeping.newest));
+    if (keeping.days) parts << QStringLiteral("the episodes of the last %1 days").arg(*keeping.days);
+    return parts.isEmpty() ? QStringLiteral("every recording") : parts.join(QStringLiteral(" and "));
+}
+
 Subscriptions subscriptionsOf(const CliContext& context) { return Subscriptions(context.settings.subscriptionsPath); }
 
 }  // namespace
@@ -108,13 +120,22 @@ void failLibrary(const std::exception& error) {
     throw CliFailure(ExitCode::RecordingFailure, QString::fromUtf8(error.what()));
 }
 
-ExitCode runSubscribe(CliContext& context, const QString& keyword) {
+ExitCode runSubscribe(CliContext& context, const QString& keyword, const KeepingOptions& keeping) {
     checkKeyword(keyword);
     try {
         auto subscriptions = subscriptionsOf(context);
         const std::string shown = withVisibleControls(keyword).toStdString();
         if (!subscriptions.add(keyword)) context.out << "already subscribed: " << shown << '\n';
         else context.out << "subscribed: " << shown << '\n';
+        if (keeping.newest || keeping.days) {
+            auto library = Library::open(context.settings.libraryPath);
+            Library::Keeping kept = library.keepings()[keyword];
+            const auto given = [](std::optional<int> value) { return *value > 0 ? value : std::nullopt; };
+            if (keeping.newest) kept.newest = given(keeping.newest);
+            if (keeping.days) kept.days = given(keeping.days);
+            library.setKeeping(keyword, kept);
+            context.out << "keeps: " << keepingText(kept).toStdString() << '\n';
+        }
     } catch (const AppError& error) {
         failLibrary(error);
     }

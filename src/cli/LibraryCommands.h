@@ -7,13 +7,21 @@
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 
 namespace soramado::cli {
 
 // A command reads its arguments as values, writes to the context's streams and returns its
 // exit code; a CliFailure thrown from within says what went wrong and with which code.
 
-ExitCode runSubscribe(CliContext& context, const QString& keyword);
+// --keep and --keep-days as given: nothing when not given, 0 for "all".
+struct KeepingOptions {
+    std::optional<int> newest;
+    std::optional<int> days;
+};
+// Follows the keyword; with keeping options, sets what it keeps (for a keyword followed already
+// too), leaving what is not given as it was.
+ExitCode runSubscribe(CliContext& context, const QString& keyword, const KeepingOptions& keeping = {});
 ExitCode runUnsubscribe(CliContext& context, const QString& keyword);
 ExitCode runSubscriptions(CliContext& context, bool json);
 

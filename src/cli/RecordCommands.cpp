@@ -32,6 +32,8 @@ RecorderSetup recorderSetup(const CliContext& context) {
     setup.musicFolder = context.settings.musicDir;
     setup.alerts.staleAfter = std::chrono::hours{context.settings.staleAfterHours};
     setup.keepAwake = context.keepAwake;
+    setup.disk.minFreeBytes = context.settings.minFreeBytes;
+    setup.keeping = {context.settings.keep, context.settings.keepDays};
     return setup;
 }
 
@@ -61,7 +63,8 @@ RunReport reported(const CliContext& context, const QString& keyword, Run run) {
 }
 
 // What a run that did all it could says to its caller: the worst of what went wrong. A
-// recording that failed or was stopped, an episode missed or held back, is a recording failure; a series
+// recording that failed or was stopped, an episode missed, held back or left for want of space,
+// is a recording failure; a series
 // whose episodes could not be read a feed failure; a subscription line passed over bad usage.
 // Feeds that could not be written are said, and leave the code as the recordings made it.
 ExitCode finalCode(const RunReport& report, const CliContext& context) {
@@ -70,7 +73,8 @@ ExitCode finalCode(const RunReport& report, const CliContext& context) {
     const RecordingTally& tally = report.recordings;
     if (tally.stopped)
         context.err << "soramado-cli: stopped; the unfinished recordings were removed and are tried again next run\n";
-    if (tally.stopped || tally.failed > 0 || tally.unnoted > 0 || !report.missed.empty() || report.heldBack > 0)
+    if (tally.stopped || tally.failed > 0 || tally.unnoted > 0 || !report.missed.empty() || report.heldBack > 0 ||
+        tally.heldForSpace > 0)
         return ExitCode::RecordingFailure;
     if (!report.seriesFailures.empty()) return ExitCode::FeedFailure;
     return report.badSubscriptions.empty() ? ExitCode::Done : ExitCode::BadUsage;

@@ -35,6 +35,13 @@ QString missedLine(const MissedEpisode& missed) {
     return line + QStringLiteral(" (tried %1 times: %2)").arg(reasons.size()).arg(reasons.join(QStringLiteral("; ")));
 }
 
+// "1.5 GiB", "300.0 MiB": enough to compare free space with a floor.
+QString shownSize(qint64 bytes) {
+    const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    if (mib >= 1024.0) return QStringLiteral("%1 GiB").arg(mib / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MiB").arg(mib, 0, 'f', 1);
+}
+
 }  // namespace
 
 RunOutput::RunOutput(CliContext& context, bool quiet, QString heldBackAdvice)
@@ -141,6 +148,48 @@ void RunOutput::alertsRaised(const std::vector<Alert>& alerts) {
         say(QStringLiteral("alert: ") + flat(lines.back()));
     }
     DbusNotifier(context_.settings.sessionBus, nullptr, DbusNotifier::Delivery::Waited).alertsRaised(lines);
+}
+
+void RunOutput::libraryRestored(const LibraryRestore& restore) {
+    const QString put = restore.backup.isEmpty()
+                            ? QStringLiteral("no backup could be used, so a new library was begun")
+                            : QStringLiteral("its backup %1 was put in its place").arg(restore.backup);
+    say(QStringLiteral("the library %1 was damaged (%2); it was set aside as %3 and %4; the recordings' "
+                       "episode_id tags fill in what it lacks")
+            .arg(restore.library, flat(restore.problem), restore.setAside, put));
+}
+
+void RunOutput::recordingsRemoved(const std::vector<RemovedRecording>& removed) {
+    for (const RemovedRecording& recording : removed) {
+        if (recording.why == RemovedRecording::Why::Keeping) {
+            if (!quiet_) context_.out << "deleted by keeping: " << flat(recording.entry.file).toStdString() << '\n';
+            continue;
+        }
+        say(QStringLiteral("%1 was deleted; %2 is not recorded again (soramado-cli retry %3 records it again)")
+                .arg(flat(recording.entry.file), flat(missedName(recording.entry.info)),
+                     withVisibleControls(recording.entry.info.id)));
+    }
+}
+
+void RunOutput::recordingNotDeleted(const UndeletedRecording& recording) {
+    say(QStringLiteral("keeping could not delete %1 (%2); it stays").arg(flat(recording.file), recording.error));
+}
+
+void RunOutput::episodesRepublished(const std::vector<RepublishedEpisode>& republished) {
+    if (quiet_) return;
+    for (const RepublishedEpisode& episode : republished)
+        context_.out << "recorded before under another id: " << flat(missedName(episode.episode.info)).toStdString()
+                     << '\n';
+}
+
+void RunOutput::diskLow(const DiskLow& low) {
+    say(QStringLiteral("disk low: %1 has %2 free; a recording of up to %3 would leave less than min-free, %4; "
+                       "what is due stays due for the next run")
+            .arg(low.folder, shownSize(low.freeBytes), shownSize(low.neededBytes), shownSize(low.floorBytes)));
+}
+
+void RunOutput::libraryBackupFailed(const QString& error) {
+    say(QStringLiteral("the library's backup could not be written: ") + error);
 }
 
 }  // namespace soramado::cli

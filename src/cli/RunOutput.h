@@ -35,6 +35,12 @@ public:
                           bool final) override;
     void everyTryFailedAlike() override;
     void alertsRaised(const std::vector<Alert>& alerts) override;
+    void libraryRestored(const LibraryRestore& restore) override;
+    void recordingsRemoved(const std::vector<RemovedRecording>& removed) override;
+    void recordingNotDeleted(const UndeletedRecording& recording) override;
+    void episodesRepublished(const std::vector<RepublishedEpisode>& republished) override;
+    void diskLow(const DiskLow& low) override;
+    void libraryBackupFailed(const QString& error) override;
 
 private:
     // One line on standard error, after "soramado-cli: ".

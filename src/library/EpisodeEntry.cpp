@@ -6,13 +6,14 @@
 namespace soramado {
 namespace {
 
-constexpr std::array<std::pair<EpisodeState, const char*>, 6> kStateNames = {{
+constexpr std::array<std::pair<EpisodeState, const char*>, 7> kStateNames = {{
     {EpisodeState::Pending, "pending"},
     {EpisodeState::Recording, "recording"},
     {EpisodeState::Recorded, "recorded"},
     {EpisodeState::Failed, "failed"},
     {EpisodeState::Skipped, "skipped"},
     {EpisodeState::Missed, "missed"},
+    {EpisodeState::Removed, "removed"},
 }};
 
 }  // namespace

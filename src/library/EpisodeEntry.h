@@ -8,10 +8,11 @@
 
 namespace soramado {
 
-enum class EpisodeState { Pending, Recording, Recorded, Failed, Skipped, Missed };
+enum class EpisodeState { Pending, Recording, Recorded, Failed, Skipped, Missed, Removed };
 
-// "pending", "recording", "recorded", "failed", "skipped", "missed": the words stored and shown.
-// Missed: it left the catalogue before it could be recorded.
+// "pending", "recording", "recorded", "failed", "skipped", "missed", "removed": the words stored
+// and shown. Missed: it left the catalogue before it could be recorded. Removed: it was recorded
+// and its file deleted since (by keeping, or by its user); it is not recorded again.
 QString stateName(EpisodeState state);
 std::optional<EpisodeState> stateFromName(const QString& name);
 
@@ -50,6 +51,8 @@ struct EpisodeEntry {
     std::optional<QDateTime> lastFailure;
     // When a run noticed that it had left the catalogue unrecorded.
     std::optional<QDateTime> missedAt;
+    // When its recording was deleted, for a removed one.
+    std::optional<QDateTime> removedAt;
 
     // Pending or failed, and its back-off over at `now`.
     bool isDue(const QDateTime& now) const;

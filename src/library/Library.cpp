@@ -44,11 +44,13 @@ LibraryError describe(const QString& path, const SqliteFailure& failure, std::ch
     case SQLITE_NOTADB:
         return LibraryError(
             QStringLiteral("%1 is not an SQLite database; it was left as it is. Move it aside to start a new library.")
-                .arg(path));
+                .arg(path),
+            true);
     case SQLITE_CORRUPT:
         return LibraryError(QStringLiteral("%1 is damaged (%2); it was left as it is. Move it aside to start a new "
                                            "library, or repair it with sqlite3's .recover.")
-                                .arg(path, detail));
+                                .arg(path, detail),
+                            true);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return LibraryError(
@@ -112,7 +114,8 @@ void checkExistingFile(sqlite3* db, const QString& path, qint64 version) {
     if (check.step() && check.text(0) != QLatin1String("ok"))
         throw LibraryError(QStringLiteral("%1 is damaged (%2); it was left as it is. Move it aside to start a new "
                                           "library, or repair it with sqlite3's .recover.")
-                               .arg(path, check.text(0)));
+                               .arg(path, check.text(0)),
+                           true);
 }
 
 // ?1 to ?7: the episode's id and what the feeds say of it, in the table's column order.
@@ -193,7 +196,8 @@ QString Library::defaultPath(const QString& dataHome) {
 }
 
 Library::Library(QString path, LibraryOptions options, std::unique_ptr<Connection> connection)
-    : path_(std::move(path)), options_(std::move(options)), db_(std::move(connection)) {}
+    : path_(std::move(path)), options_(std::move(options)), db_(std::move(connection)),
+      changesAtOpen_(sqlite3_total_changes64(db_->db())) {}
 Library::Library(Library&&) noexcept = default;
 Library& Library::operator=(Library&&) noexcept = default;
 Library::~Library() = default;
@@ -347,6 +351,20 @@ void Library::markMissed(const QString& id) {
            [&](SqliteStatement& s) { s.bind(2, now()); });
 }
 
+bool Library::markRemoved(const QString& id, const QString& reason) {
+    bool removed = false;
+    const QString at = now();
+    write([&](StatementCache& cache) {
+        SqliteStatement update(cache,
+                               "UPDATE episodes SET state = 'removed', last_error = ?2, removed_at = ?3 "
+                               "WHERE id = ?1 AND state = 'recorded'");
+        update.bind(1, id).bind(2, reason).bind(3, at);
+        update.run();
+        removed = sqlite3_changes(cache.db()) > 0;
+    });
+    return removed;
+}
+
 bool Library::retryNow(const QString& id) {
     try {
         change(id,
@@ -459,7 +477,7 @@ namespace {
 constexpr const char* kEntryColumns =
     "SELECT id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, state, attempts, "
     "last_error, file, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure, "
-    "stream_seconds, slot_seconds, missed_at FROM episodes ";
+    "stream_seconds, slot_seconds, missed_at, removed_at FROM episodes ";
 
 EpisodeEntry entryOf(const SqliteStatement& row) {
     EpisodeEntry entry;
@@ -477,6 +495,7 @@ EpisodeEntry entryOf(const SqliteStatement& row) {
     if (!row.isNull(17)) entry.streamSeconds = row.real(17);
     if (!row.isNull(18)) entry.slotSeconds = row.real(18);
     entry.missedAt = libraryTimeOf(row, 19);
+    entry.removedAt = libraryTimeOf(row, 20);
     return entry;
 }
 
@@ -490,6 +509,61 @@ std::optional<EpisodeEntry> Library::entry(const QString& id) {
         if (select.step()) found = entryOf(select);
     });
     return found;
+}
+
+std::vector<EpisodeEntry> Library::seriesEntries(const QString& siteId, const QString& cornerSiteId) {
+    std::vector<EpisodeEntry> out;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(
+            cache,
+            QByteArray(kEntryColumns).append("WHERE site_id = ?1 AND corner_site_id = ?2 ORDER BY rowid").constData());
+        select.bind(1, siteId).bind(2, cornerSiteId);
+        while (select.step()) out.push_back(entryOf(select));
+    });
+    return out;
+}
+
+void Library::setKeeping(const QString& keyword, const Keeping& keeping) {
+    write([&](StatementCache& cache) {
+        if (keeping.keepsAll()) {
+            SqliteStatement remove(cache, "DELETE FROM keeping WHERE keyword = ?1");
+            remove.bind(1, keyword);
+            remove.run();
+            return;
+        }
+        SqliteStatement upsert(cache,
+                               "INSERT INTO keeping (keyword, newest, days) VALUES (?1, ?2, ?3) "
+                               "ON CONFLICT (keyword) DO UPDATE SET newest = ?2, days = ?3");
+        const auto number = [](std::optional<int> n) { return n ? std::optional<qint64>(*n) : std::nullopt; };
+        upsert.bind(1, keyword).bind(2, number(keeping.newest)).bind(3, number(keeping.days));
+        upsert.run();
+    });
+}
+
+std::map<QString, Library::Keeping> Library::keepings() {
+    std::map<QString, Keeping> out;
+    read([&](StatementCache& cache) {
+        SqliteStatement select(cache, "SELECT keyword, newest, days FROM keeping");
+        while (select.step()) {
+            Keeping& keeping = out[select.text(0)];
+            if (!select.isNull(1)) keeping.newest = static_cast<int>(select.integer(1));
+            if (!select.isNull(2)) keeping.days = static_cast<int>(select.integer(2));
+        }
+    });
+    return out;
+}
+
+bool Library::changedSinceOpen() const {
+    const std::lock_guard turn(db_->mutex);
+    return sqlite3_total_changes64(db_->db()) != changesAtOpen_;
+}
+
+void Library::copyTo(const QString& target) {
+    read([&](StatementCache& cache) {
+        SqliteStatement vacuum(cache, "VACUUM INTO ?1");
+        vacuum.bind(1, target);
+        vacuum.run();
+    });
 }
 
 std::vector<EpisodeEntry> Library::entries(Filter filter) {

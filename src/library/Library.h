@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,7 +52,7 @@ public:
     static QString defaultPath(const QString& dataHome);
 
     // The schema version this build writes; older files are migrated forward on open.
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     // Creates the folder (0700) and the file when missing.
     static Library open(const QString& path, LibraryOptions options = {});
@@ -92,8 +93,11 @@ public:
     void markInterrupted(const QString& id);
     // It left the catalogue unrecorded.
     void markMissed(const QString& id);
-    // Due at once, whatever it failed or was skipped for; a recorded episode stays recorded.
-    // False for an id never noted.
+    // Its recording was deleted (`reason`: by keeping, or by its user): it stays in the library as
+    // removed and is not due again. Only a recorded episode changes; false for any other.
+    bool markRemoved(const QString& id, const QString& reason);
+    // Due at once, whatever it failed or was skipped for or however it was removed; a recorded
+    // episode stays recorded. False for an id never noted.
     bool retryNow(const QString& id);
 
     // Rows left "recording" by runs that died go back to pending without spending their try.
@@ -127,6 +131,26 @@ public:
     void cacheEpisodeIds(const std::vector<FileTag>& tags);
 
     std::optional<EpisodeEntry> entry(const QString& id);
+    // Every episode of the series, in any state, oldest noted first.
+    std::vector<EpisodeEntry> seriesEntries(const QString& siteId, const QString& cornerSiteId);
+
+    // How many recordings a subscription keeps: the newest N episodes, those of the last D days,
+    // or (neither set) all.
+    struct Keeping {
+        std::optional<int> newest;
+        std::optional<int> days;
+        bool keepsAll() const { return !newest && !days; }
+        bool operator==(const Keeping&) const = default;
+    };
+    // Replaces the keyword's keeping; one that keeps all is not stored.
+    void setKeeping(const QString& keyword, const Keeping& keeping);
+    // Every keyword's keeping that does not keep all.
+    std::map<QString, Keeping> keepings();
+
+    // Whether this connection has written anything since it was opened (a migration aside).
+    bool changedSinceOpen() const;
+    // A consistent copy of the whole library at `target` (VACUUM INTO), which must not exist.
+    void copyTo(const QString& target);
     // Every failed try of the episode, oldest first.
     std::vector<FailedTry> failedTries(const QString& id);
 
@@ -177,6 +201,7 @@ private:
     QString path_;
     LibraryOptions options_;
     std::unique_ptr<Connection> db_;
+    qint64 changesAtOpen_ = 0;
 };
 
 }  // namespace soramado

@@ -94,7 +94,51 @@ CREATE TABLE file_tags (
 ALTER TABLE episodes ADD COLUMN stream_seconds REAL CHECK (stream_seconds >= 0);
 ALTER TABLE episodes ADD COLUMN slot_seconds REAL CHECK (slot_seconds > 0);
 )sql",
-    // 5: one row per watch run, so that silence shows: when, how long, whether the catalogue was
+    // 5: a recording whose file was deleted (by keeping, or by its user) stays as "removed", so
+    // that it is not recorded again. How many episodes each subscription keeps. Rows are found
+    // by series and title to tell a republished episode. file_tags rows with no episode id were
+    // an old "no tag" marker; such files are now read again.
+    R"sql(
+CREATE TABLE episodes_new (
+  id TEXT PRIMARY KEY NOT NULL,
+  series_title TEXT NOT NULL DEFAULT '',
+  site_id TEXT NOT NULL DEFAULT '',
+  corner_site_id TEXT NOT NULL DEFAULT '',
+  episode_title TEXT NOT NULL DEFAULT '',
+  air_date TEXT NOT NULL DEFAULT '',
+  stream_url TEXT NOT NULL DEFAULT '',
+  file TEXT,
+  state TEXT NOT NULL DEFAULT 'pending'
+    CHECK (state IN ('pending', 'recording', 'recorded', 'failed', 'skipped', 'missed', 'removed')),
+  attempts INTEGER NOT NULL DEFAULT 0 CHECK (attempts >= 0),
+  last_error TEXT,
+  first_seen TEXT NOT NULL,
+  last_attempt TEXT,
+  recorded_at TEXT,
+  bytes INTEGER CHECK (bytes >= 0),
+  seconds REAL CHECK (seconds >= 0),
+  last_failure TEXT,
+  stream_seconds REAL CHECK (stream_seconds >= 0),
+  slot_seconds REAL CHECK (slot_seconds > 0),
+  removed_at TEXT
+);
+INSERT INTO episodes_new (rowid, id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, file,
+  state, attempts, last_error, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure, stream_seconds,
+  slot_seconds)
+  SELECT rowid, id, series_title, site_id, corner_site_id, episode_title, air_date, stream_url, file, state, attempts,
+    last_error, first_seen, last_attempt, recorded_at, bytes, seconds, last_failure, stream_seconds, slot_seconds
+  FROM episodes ORDER BY rowid;
+DROP TABLE episodes;
+ALTER TABLE episodes_new RENAME TO episodes;
+CREATE INDEX episodes_by_state ON episodes (state);
+CREATE INDEX episodes_by_title ON episodes (site_id, corner_site_id, episode_title);
+CREATE TABLE keeping (
+  keyword TEXT PRIMARY KEY NOT NULL,
+  newest INTEGER CHECK (newest >= 1),
+  days INTEGER CHECK (days >= 1)
+);
+DELETE FROM file_tags WHERE episode_id = '';
+    // 6: one row per watch run, so that silence shows: when, how long, whether the catalogue was
     // reached, what was recorded and what failed by whose fault. alerts_sent holds what the
     // user was told, to tell each once until it ends; keyword_matches when each followed keyword
     // last matched a series. missed_at dates an episode's leaving for "missed since the last

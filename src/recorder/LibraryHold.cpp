@@ -1,6 +1,8 @@
 #include "recorder/LibraryHold.h"
 
 #include "common/PrivateFiles.h"
+#include "library/LibraryError.h"
+#include "recorder/LibraryBackups.h"
 #include "recorder/RecorderError.h"
 #include "recorder/RecorderSetup.h"
 #include "recorder/RunObserver.h"
@@ -26,7 +28,16 @@ LibraryHold::LibraryHold(const RecorderSetup& setup, bool lock, RunObserver& obs
     LibraryOptions options = setup.library;
     // A run that records nothing only reads: a library it cannot write is still read.
     options.readOnlyWhenUnwritable = !lock;
-    library_ = std::make_unique<Library>(Library::open(setup.libraryPath, options));
+    try {
+        library_ = std::make_unique<Library>(Library::open(setup.libraryPath, options));
+    } catch (const LibraryError& error) {
+        // Only a run holding the lock may put a library in place; a reader reports the damage.
+        if (!lock || !error.damaged()) throw;
+        const LibraryRestore restore =
+            restoreLibrary(QFileInfo(setup.libraryPath).absoluteFilePath(), error.message(), options.clock());
+        library_ = std::make_unique<Library>(Library::open(setup.libraryPath, options));
+        observer.libraryRestored(restore);
+    }
 }
 
 }  // namespace soramado

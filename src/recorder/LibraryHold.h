@@ -20,7 +20,8 @@ public:
     // With `lock`, waits for the lock up to setup.lockWait, saying so first through
     // observer.waitingForLock when it is taken. Throws RecorderError LockBusy when the wait runs
     // out, RunStopped when `stop` turns true first, AppError (LibraryError) when the lock file or
-    // the library cannot be used.
+    // the library cannot be used. With the lock, a damaged library is set aside and restored from
+    // its newest good backup (restoreLibrary), told through observer.libraryRestored.
     LibraryHold(const RecorderSetup& setup, bool lock, RunObserver& observer, const std::atomic_bool* stop = nullptr);
 
     Library& library() { return *library_; }

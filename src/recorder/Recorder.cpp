@@ -4,6 +4,7 @@
 #include "library/Library.h"
 #include "podcast/PublishFeeds.h"
 #include "recorder/CatalogueReading.h"
+#include "recorder/LibraryBackups.h"
 #include "recorder/LibraryHold.h"
 #include "recorder/RecordedFiles.h"
 #include "recorder/RecordingRunner.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -53,6 +55,16 @@ int holdBackUnread(const RecordingsOnDisk& onDisk, const QString& into, std::vec
         if (file != nullptr) observer.episodeHeldBack(episode, *file);
         return file != nullptr;
     }));
+}
+
+// A copy of the library beside it after a run that changed it; a failure is told, not fatal.
+void backUpIfChanged(Library& library, const RecorderSetup& setup, RunObserver& observer) {
+    if (!library.changedSinceOpen()) return;
+    try {
+        backUpLibrary(library, setup.library.clock());
+    } catch (const AppError& error) {
+        observer.libraryBackupFailed(error.message());
+    }
 }
 
 }  // namespace
@@ -114,8 +126,7 @@ void Recorder::watchInto(const WatchRequest& request, RunReport& report) {
     noteRunAndAlerts(library, report, started, timer.elapsed(), {});
 }
 
-void Recorder::watchWith(Library& library, FollowedKeywords& followed, const WatchRequest& request,
-                         RunReport& report) {
+void Recorder::watchWith(Library& library, FollowedKeywords& followed, const WatchRequest& request, RunReport& report) {
     const bool recording = !request.dryRun;
     QString whyGone;
     if (recording) {
@@ -137,16 +148,38 @@ void Recorder::watchWith(Library& library, FollowedKeywords& followed, const Wat
     for (const SeriesFailure& failure : plan.seriesFailures) observer_.seriesUnreadable(failure);
     report.heldBack = holdBackUnread(onDisk, request.into, plan.wanted, observer_);
     if (!plan.missed.empty()) observer_.episodesMissed(plan.missed);
+    if (!plan.republished.empty()) observer_.episodesRepublished(plan.republished);
     report.series = std::move(plan.series);
     report.seriesFailures = std::move(plan.seriesFailures);
     report.wanted = std::move(plan.wanted);
     report.missed = std::move(plan.missed);
+    report.republished = std::move(plan.republished);
     if (!recording) return;
 
+    noteRemoved(report, noteDeletedRecordings(library, request.into, onDisk.byEpisode));
+    // Keeping runs before the recordings too, so that what it frees counts for the disk floor.
+    const KeepingRules rules{library.keepings(), setup_.keeping};
+    const auto keep = [&] {
+        KeepingOutcome kept = applyKeeping(library, report.series, followed.keywords, rules, request.into,
+                                           setup_.tools.ffprobePath, setup_.library.clock());
+        for (const UndeletedRecording& file : kept.undeleted) observer_.recordingNotDeleted(file);
+        report.undeleted.insert(report.undeleted.end(), kept.undeleted.begin(), kept.undeleted.end());
+        noteRemoved(report, std::move(kept.removed));
+    };
+    keep();
     // Run even with nothing to record: a stop asked for meanwhile is still reported.
-    RecordingRunner runner(library, setup_.tools, observer_, stop_, request.jobs, setup_.keepAwake);
+    RecordingRunner runner(library, setup_.tools, observer_, stop_, request.jobs, setup_.disk, setup_.keepAwake);
     report.recordings = runner.run(report.wanted, request.into, RecordingRequest::Existing::Numbered);
+    keep();
     report.feedProblems = feedProblemsAfterRun(setup_, library);
+    backUpIfChanged(library, setup_, observer_);
+}
+
+void Recorder::noteRemoved(RunReport& report, std::vector<RemovedRecording> removed) {
+    if (removed.empty()) return;
+    observer_.recordingsRemoved(removed);
+    report.removed.insert(report.removed.end(), std::make_move_iterator(removed.begin()),
+                          std::make_move_iterator(removed.end()));
 }
 
 void Recorder::noteRunAndAlerts(Library& library, RunReport& report, const QDateTime& started, qint64 elapsedMs,
@@ -161,9 +194,9 @@ void Recorder::noteRunAndAlerts(Library& library, RunReport& report, const QDate
     run.seriesUnread = static_cast<int>(report.seriesFailures.size());
     run.stopped = report.recordings.stopped;
     run.error = error;
-    if (report.diskLow) {
-        run.diskFree = report.diskLow->free;
-        run.diskFloor = report.diskLow->floor;
+    if (report.recordings.diskLow) {
+        run.diskFree = report.recordings.diskLow->freeBytes;
+        run.diskFloor = report.recordings.diskLow->floorBytes;
     }
     try {
         library.noteRun(run);
@@ -214,9 +247,10 @@ void Recorder::recordInto(const RecordRequest& request, RunReport& report) {
         report.heldBack = holdBackUnread(onDisk, request.into, found, observer_);
     }
     report.wanted = std::move(found);
-    RecordingRunner runner(library, setup_.tools, observer_, stop_, 1);
+    RecordingRunner runner(library, setup_.tools, observer_, stop_, 1, setup_.disk);
     report.recordings = runner.run(report.wanted, request.into, request.existing);
     report.feedProblems = feedProblemsAfterRun(setup_, library);
+    backUpIfChanged(library, setup_, observer_);
 }
 
 }  // namespace soramado

@@ -61,7 +61,11 @@ public:
     // is recorded, oldest air day first, `jobs` at a time, and what became of each is kept in the
     // library (see RecordingRunner). Episodes gone from their series unrecorded are marked missed.
     // A series that cannot be read is reported and the others go on; a subscription line that
-    // cannot be used likewise.
+    // cannot be used likewise. An episode listed again under a new id (same series, title and
+    // broadcast start) is not recorded again. Recordings whose files the user deleted are kept
+    // as removed; keeping deletes what falls outside before and after the recordings; no
+    // recording starts that could take the free space below setup.disk's floor. A run that
+    // changed the library leaves a backup beside it (backUpLibrary).
     RunReport watch(const WatchRequest& request);
 
     // The ids are looked for series by series, in feed order, until every one is found; those
@@ -81,6 +85,7 @@ private:
     // The run's row in the library, then the alerts it tells of first (RunObserver::alertsRaised).
     void noteRunAndAlerts(Library& library, RunReport& report, const QDateTime& started, qint64 elapsedMs,
                           const QString& error);
+    void noteRemoved(RunReport& report, std::vector<RemovedRecording> removed);
 
     RecorderSetup setup_;
     CatalogueSession& catalogue_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Library.h"
+#include "recorder/DiskFloor.h"
 #include "recorder/RunAlerts.h"
 #include "session/EpisodeRecording.h"
 
@@ -34,6 +35,10 @@ struct RecorderSetup {
     // Called before the first recording of a run; what it returns is held until the last one
     // ends (a sleep inhibitor). Null, or returning null: nothing is held.
     std::function<std::shared_ptr<void>()> keepAwake;
+    // The free space no recording may take the target folder below (the setting min-free).
+    DiskFloor disk{qint64{1} << 30, availableBytes};
+    // What a subscription without keeping of its own keeps (the settings keep and keep-days).
+    Library::Keeping keeping;
 };
 
 }  // namespace soramado

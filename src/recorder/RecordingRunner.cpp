@@ -17,10 +17,10 @@
 namespace soramado {
 
 RecordingRunner::RecordingRunner(Library& library, RecordingTools tools, RunObserver& observer,
-                                 const std::atomic_bool* stop, int jobs,
+                                 const std::atomic_bool* stop, int jobs, DiskFloor disk,
                                  std::function<std::shared_ptr<void>()> keepAwake)
     : library_(library), tools_(std::move(tools)), observer_(observer), stop_(stop), jobs_(jobs < 1 ? 1 : jobs),
-      keepAwake_(std::move(keepAwake)) {}
+      disk_(std::move(disk)), keepAwake_(std::move(keepAwake)) {}
 
 RecordingTally RecordingRunner::run(const std::vector<CatalogueEpisode>& episodes, const QString& into,
                                     RecordingRequest::Existing existing) {
@@ -77,7 +77,7 @@ bool RecordingRunner::begin(Job& job, const QString& into, RecordingTally& tally
     if (stopRequested()) return false;
     const EpisodeInfo& info = job.episode->info;
     guarded([&] {
-        if (libraryFailure_) return;
+        if (libraryFailure_ || !roomFor(job, into, tally)) return;
         library_.noteSeen(info);
         library_.markRecording(info.id);
         const auto free = std::find(slotsInUse_.begin(), slotsInUse_.end(), false);
@@ -100,6 +100,29 @@ bool RecordingRunner::begin(Job& job, const QString& into, RecordingTally& tally
     return true;
 }
 
+bool RecordingRunner::roomFor(Job& job, const QString& into, RecordingTally& tally) {
+    if (!disk_.freeBytes) return true;
+    const std::optional<qint64> free = disk_.freeBytes(into);
+    if (!free) return true;
+    const qint64 expected = expectedRecordingBytes(*job.episode);
+    const qint64 needed = expected + reservedBytes_;
+    if (*free - needed >= disk_.minFreeBytes) {
+        job.reservedBytes = expected;
+        reservedBytes_ += expected;
+        return true;
+    }
+    ++tally.heldForSpace;
+    const DiskLow low{into, *free, needed, disk_.minFreeBytes};
+    if (!tally.diskLow) {
+        tally.diskLow = low;
+        observer_.diskLow(low);
+    }
+    // A try not counted: should the episode leave before there is room, this says why.
+    library_.noteSeen(job.episode->info);
+    library_.markNotCounted(job.episode->info.id, diskLowReason(low));
+    return false;
+}
+
 void RecordingRunner::end(Job& job, RecordingOutcome outcome, const QString& into, RecordingTally& tally) {
     const CatalogueEpisode& episode = *job.episode;
     // Ctrl+C on a terminal reaches ffmpeg too, which may end on its own before it is told to
@@ -110,6 +133,7 @@ void RecordingRunner::end(Job& job, RecordingOutcome outcome, const QString& int
     const bool targetFull = !recorded && outcome.status != RecordingOutcome::Status::Stopped && targetIsFull(into);
 
     guarded([&] {
+        reservedBytes_ -= std::exchange(job.reservedBytes, 0);
         if (job.slot >= 0 && job.slot < static_cast<int>(slotsInUse_.size())) slotsInUse_[job.slot] = false;
         ++tries_;
         if (recorded) {

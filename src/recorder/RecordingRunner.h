@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/RecordStream.h"
+#include "recorder/DiskFloor.h"
 #include "recorder/RunReport.h"
 #include "session/CatalogueEpisode.h"
 #include "session/EpisodeRecording.h"
@@ -26,13 +27,16 @@ class RunObserver;
 // set no further recording starts and those running are stopped. A kept recording that the
 // library cannot take is reported, with its file, and written again at the end of the run; a
 // library that cannot be written at all lets the running recordings end, starts no other and
-// is thrown at the end. Events go to `observer` as RunObserver says.
+// is thrown at the end. A recording that could take the target folder's free space below
+// `disk`'s floor (what the recordings running beside it may still take counted) does not start:
+// it stays due, spends no try (one not counted is kept, saying why) and is counted in
+// RecordingTally::heldForSpace. Events go to `observer` as RunObserver says.
 class RecordingRunner {
 public:
     // `keepAwake` (may be null) is called before the first recording; what it returns is held
     // until the last one ends.
     RecordingRunner(Library& library, RecordingTools tools, RunObserver& observer, const std::atomic_bool* stop,
-                    int jobs, std::function<std::shared_ptr<void>()> keepAwake = nullptr);
+                    int jobs, DiskFloor disk = {}, std::function<std::shared_ptr<void>()> keepAwake = nullptr);
 
     RecordingTally run(const std::vector<CatalogueEpisode>& episodes, const QString& into,
                        RecordingRequest::Existing existing);
@@ -52,7 +56,10 @@ private:
         QString directory;  // the series' folder, made when the job's turn comes
         int slot = -1;
         bool began = false;
+        qint64 reservedBytes = 0;
     };
+    // Whether the job's recording leaves the floor free; reserves its expected size when so.
+    bool roomFor(Job& job, const QString& into, RecordingTally& tally);
     // The job's turn: false when it must not run (a stop, a broken library, no folder).
     bool begin(Job& job, const QString& into, RecordingTally& tally);
     void end(Job& job, RecordingOutcome outcome, const QString& into, RecordingTally& tally);
@@ -68,6 +75,9 @@ private:
     RunObserver& observer_;
     const std::atomic_bool* stop_;
     int jobs_;
+    DiskFloor disk_;
+    // What the running recordings are expected to take.
+    qint64 reservedBytes_ = 0;
     std::function<std::shared_ptr<void>()> keepAwake_;
     // One connection to the library serves every job; it also guards what follows.
     std::mutex libraryMutex_;

@@ -20,5 +20,11 @@ void RunObserver::recordingStopped(int, const CatalogueEpisode&) {}
 void RunObserver::recordingUnnoted(const CatalogueEpisode&, const QString&, const QString&, bool) {}
 void RunObserver::everyTryFailedAlike() {}
 void RunObserver::alertsRaised(const std::vector<Alert>&) {}
+void RunObserver::libraryRestored(const LibraryRestore&) {}
+void RunObserver::recordingsRemoved(const std::vector<RemovedRecording>&) {}
+void RunObserver::recordingNotDeleted(const UndeletedRecording&) {}
+void RunObserver::episodesRepublished(const std::vector<RepublishedEpisode>&) {}
+void RunObserver::diskLow(const DiskLow&) {}
+void RunObserver::libraryBackupFailed(const QString&) {}
 
 }  // namespace soramado

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "playback/RecordStream.h"
+#include "recorder/DiskFloor.h"
 #include "recorder/FailureCause.h"
+#include "recorder/LibraryBackups.h"
 #include "recorder/MissedEpisodes.h"
 #include "recorder/RecordedFiles.h"
+#include "recorder/RecordingKeeping.h"
+#include "recorder/Republished.h"
 #include "recorder/RunAlerts.h"
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
@@ -38,12 +42,22 @@ public:
     virtual void subscriptionPassedOver(const QString& path, const BadSubscription& line);
     // Another run holds the watch lock; this one waits for it (RecorderSetup::lockWait).
     virtual void waitingForLock(const QString& busyMessage);
+    // The library was damaged: it was set aside and the newest good backup put in its place
+    // (or, with none, a new library begun); the scan of the recordings fills in the rest.
+    virtual void libraryRestored(const LibraryRestore& restore);
     // What runs that died left under the target folder, now removed.
     virtual void leftoversRemoved(const QStringList& paths);
     // A followed series whose episode list could not be read; the others go on.
     virtual void seriesUnreadable(const SeriesFailure& failure);
     // Episodes of the series read that left the catalogue unrecorded, noticed by this run.
     virtual void episodesMissed(const std::vector<MissedEpisode>& missed);
+    // Recordings kept as removed: deleted by keeping, or found deleted by the user. Keeping
+    // runs before the recordings and again after them.
+    virtual void recordingsRemoved(const std::vector<RemovedRecording>& removed);
+    // A recording keeping would delete that could not be deleted; it stays recorded.
+    virtual void recordingNotDeleted(const UndeletedRecording& recording);
+    // Episodes listed under a new id that were recorded before: not recorded again.
+    virtual void episodesRepublished(const std::vector<RepublishedEpisode>& republished);
     // An id asked for that no series listed (Recorder::record).
     virtual void episodeNotFound(const QString& id);
     // An episode asked for whose recording is there already: not recorded again (Recorder::record).
@@ -58,6 +72,11 @@ public:
     virtual void episodeHeldBack(const CatalogueEpisode& episode, const UnreadRecording& file);
 
     // --- Recordings, on their worker threads ---
+
+    // A recording not started, as it could take the free space below the floor: it stays due
+    // and spends no try. Told once per run, for the first such recording, on the thread whose
+    // turn it was.
+    virtual void diskLow(const DiskLow& low);
 
     // `slot` numbers the recordings running at once from 0 (less than the run's jobs): a row of
     // progress each, which the next recording in that slot takes over.
@@ -81,6 +100,8 @@ public:
     // Situations told of for the first time (currentAlerts); each is told again only after it
     // ended and came back. Also at the end of a run that throws.
     virtual void alertsRaised(const std::vector<Alert>& alerts);
+    // The library changed in this run, but its backup could not be written (`error`).
+    virtual void libraryBackupFailed(const QString& error);
 };
 
 }  // namespace soramado

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "catalogue/SeriesSearch.h"
+#include "recorder/DiskFloor.h"
 #include "recorder/MissedEpisodes.h"
+#include "recorder/RecordingKeeping.h"
+#include "recorder/Republished.h"
 #include "recorder/RunAlerts.h"
 #include "recorder/SubscriptionKeywords.h"
 #include "recorder/WatchPlan.h"
@@ -26,6 +29,9 @@ struct RecordingTally {
     int unnoted = 0;
     // The stop flag was set: the unfinished recordings were removed and are due at the next run.
     bool stopped = false;
+    // Not started for want of space (DiskFloor), and the first such: still due, no try spent.
+    int heldForSpace = 0;
+    std::optional<DiskLow> diskLow;
 };
 
 // How a run that did all it could ended. A run that could not go on throws instead
@@ -48,16 +54,16 @@ struct RunReport {
     int alreadyRecorded = 0;
     // Episodes not recorded in this run as an unread file may be their recording (episodeHeldBack).
     int heldBack = 0;
+    // watch: episodes recorded before under another id, left out.
+    std::vector<RepublishedEpisode> republished;
+    // Recordings kept as removed in this run (keeping, or deleted by the user), and those
+    // keeping could not delete.
+    std::vector<RemovedRecording> removed;
+    std::vector<UndeletedRecording> undeleted;
     RecordingTally recordings;
     // What went wrong bringing the podcast feeds up to date after the recordings, a line each;
     // the recordings stand all the same.
     QStringList feedProblems;
-    // Set when there was too little free space to record: what was free and the floor, bytes.
-    struct DiskShortage {
-        qint64 free = 0;
-        qint64 floor = 0;
-    };
-    std::optional<DiskShortage> diskLow;
     // watch: the alerts this run told of for the first time (RunObserver::alertsRaised).
     std::vector<Alert> alerts;
 };

@@ -5,6 +5,7 @@
 #include "recorder/CatalogueReading.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -56,15 +57,31 @@ WatchPlan planWatch(CatalogueSession& session, Library& library, const QStringLi
         // Only episodes still wanted are written, a series' at once: a run with nothing new
         // only reads. An episode two series list is wanted once.
         std::vector<EpisodeInfo> toNote;
+        std::optional<std::vector<EpisodeEntry>> seriesRows;
         for (CatalogueEpisode& episode : episodes) {
             if (!seenEpisodes.insert(episode.info.id).second) continue;
             if (onDisk.count(episode.info.id) || !library.wantsRecording(episode.info.id)) continue;
+            // Only an id never seen may be a republished one: once noted, its own row decides.
+            if (!library.entry(episode.info.id)) {
+                if (!seriesRows) seriesRows = library.seriesEntries(series.siteId, series.cornerSiteId);
+                if (auto original = republishedOriginal(episode, *seriesRows)) {
+                    plan.republished.push_back({std::move(episode), std::move(*original)});
+                    continue;
+                }
+            }
             if (noteSeen) toNote.push_back(episode.info);
             plan.wanted.push_back(std::move(episode));
         }
         if (!toNote.empty()) library.noteSeen(toNote);
     }
     sortOldestFirst(plan.wanted);
+    if (noteSeen) {
+        for (const RepublishedEpisode& republished : plan.republished) {
+            library.noteSeen(republished.episode.info);
+            library.markSkipped(republished.episode.info.id,
+                                QStringLiteral("republished; recorded before as %1").arg(republished.originalId));
+        }
+    }
     if (noteSeen) plan.missed = markGoneUnrecorded(library, readSeries, seenEpisodes, whyGone);
     return plan;
 }

@@ -4,6 +4,7 @@
 #include "recorder/MissedEpisodes.h"
 #include "recorder/RecordedFiles.h"
 #include "recorder/RecorderError.h"
+#include "recorder/Republished.h"
 #include "session/CatalogueEpisode.h"
 
 #include <QStringList>
@@ -33,6 +34,9 @@ struct WatchPlan {
     std::vector<MissedEpisode> missed;
     // Each keyword, in order, and whether it matched a series.
     std::vector<std::pair<QString, bool>> keywordMatches;
+    // Episodes listed under a new id that were recorded before under another: not wanted, and
+    // kept in the library as skipped (a dry run only leaves them out).
+    std::vector<RepublishedEpisode> republished;
 };
 
 // One new-arrivals fetch, one walk for all keywords, then one fetch per matched series. With

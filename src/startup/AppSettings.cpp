@@ -45,6 +45,9 @@ AppSettings loadAppSettings(const Environment& environment, const std::map<Setti
     settings.feedBaseUrl = resolved.feedBaseUrl();
     settings.jobs = resolved.jobs();
     settings.staleAfterHours = resolved.staleAfterHours();
+    settings.keep = resolved.keep();
+    settings.keepDays = resolved.keepDays();
+    settings.minFreeBytes = resolved.minFreeBytes();
     settings.home = xdg::homeDir(environment);
     settings.sessionBus = sessionBusAddress(environmentValue(environment, "DBUS_SESSION_BUS_ADDRESS"),
                                             environmentValue(environment, "XDG_RUNTIME_DIR"));

@@ -35,9 +35,11 @@ struct AppSettings {
     QString feedBaseUrl;        // the address a web server gives musicDir; empty: no podcast feeds
     int jobs = 2;               // recordings at a time in a watch run
     int staleAfterHours = 24;   // no good watch run for longer: the user is alerted
-    // Free space the recordings must leave on the music folder's disk.
-    qint64 minFreeBytes = qint64{1} << 30;
-    QString home;  // what "~/" stands for in a setting's value
+    // What a subscription without keeping of its own keeps; nothing: every recording.
+    std::optional<int> keep;
+    std::optional<int> keepDays;
+    qint64 minFreeBytes = qint64{1} << 30;  // no recording takes the free space below it
+    QString home;                           // what "~/" stands for in a setting's value
     // The desktop session's bus, told of recordings and missed episodes; empty: nobody is told.
     QString sessionBus;
     // The system bus, where logind is asked to delay sleep while recording; empty: not asked.

@@ -10,8 +10,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace soramado {
@@ -22,7 +24,10 @@ constexpr int kMaxJobs = 16;
 // A year, in hours: longer would say nothing.
 constexpr int kMaxStaleHours = 366 * 24;
 
-const std::array<SettingName, 7> kNames{{
+constexpr int kMaxKeep = 100000;
+constexpr int kMaxKeepDays = 36500;
+
+const std::array<SettingName, 9> kNames{{
     {SettingKey::ApiBaseUrl, "api-base-url", "SORAMADO_API_BASE_URL"},
     {SettingKey::CaFile, "ca-file", "SORAMADO_CA_FILE"},
     {SettingKey::MusicFolder, "music-folder", "SORAMADO_MUSIC_FOLDER"},
@@ -30,6 +35,9 @@ const std::array<SettingName, 7> kNames{{
     {SettingKey::FfmpegFolder, "ffmpeg-folder", "SORAMADO_FFMPEG_FOLDER"},
     {SettingKey::FeedBaseUrl, "feed-base-url", "SORAMADO_FEED_BASE_URL"},
     {SettingKey::StaleAfter, "stale-after", "SORAMADO_STALE_AFTER"},
+    {SettingKey::Keep, "keep", "SORAMADO_KEEP"},
+    {SettingKey::KeepDays, "keep-days", "SORAMADO_KEEP_DAYS"},
+    {SettingKey::MinFree, "min-free", "SORAMADO_MIN_FREE"},
 }};
 
 QString nameOf(SettingKey key) {
@@ -151,7 +159,7 @@ QString quotedIfNeeded(const QString& value) {
 
 }  // namespace
 
-const std::array<SettingName, 7>& settingNames() { return kNames; }
+const std::array<SettingName, 9>& settingNames() { return kNames; }
 
 const SettingName& settingName(SettingKey key) {
     for (const SettingName& name : kNames)
@@ -164,6 +172,27 @@ std::optional<SettingKey> settingKeyNamed(std::string_view name) {
         if (entry.name == name) return entry.key;
     return std::nullopt;
 }
+
+std::optional<qint64> parseSize(const QString& text) {
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,19}) ?(?:([KMGT])(?:i?B)?)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = size.match(text.trimmed());
+    if (!match.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 number = match.captured(1).toLongLong(&ok);
+    const int power =
+        match.captured(2).isEmpty() ? 0 : int(QStringLiteral("KMGT").indexOf(match.captured(2).toUpper())) + 1;
+    if (!ok || number > (std::numeric_limits<qint64>::max() >> (10 * power))) return std::nullopt;
+    return number << (10 * power);
+}
+
+std::optional<int> Settings::countOf(SettingKey key) const {
+    const QString& value = at(key).value;
+    if (value.isEmpty()) return std::nullopt;
+    return value.toInt();
+}
+
+qint64 Settings::minFreeBytes() const { return parseSize(at(SettingKey::MinFree).value).value_or(qint64{1} << 30); }
 
 QString settingsFilePath(const Environment& environment) {
     return QDir(xdg::configHome(environment)).filePath(QStringLiteral("soramado/soramado.conf"));
@@ -207,6 +236,21 @@ CheckedValue checkSettingValue(SettingKey key, const QString& text, const QStrin
                                       .arg(kMaxStaleHours / 24)};
         return {QString::number(hours) + u'h', {}};
     }
+    case SettingKey::Keep:
+    case SettingKey::KeepDays: {
+        const int most = key == SettingKey::Keep ? kMaxKeep : kMaxKeepDays;
+        bool ok = false;
+        const int count = text.toInt(&ok);
+        if (!ok || count < 1 || count > most)
+            return {std::nullopt, QStringLiteral("%1 is not a number from 1 to %2").arg(quoted(text)).arg(most)};
+        return {QString::number(count), {}};
+    }
+    case SettingKey::MinFree:
+        if (!parseSize(text))
+            return {
+                std::nullopt,
+                QStringLiteral("%1 is not a size (bytes, or a number with K, M, G or T: \"1 GiB\")").arg(quoted(text))};
+        return {text.trimmed(), {}};
     case SettingKey::CaFile:
     case SettingKey::MusicFolder:
     case SettingKey::FfmpegFolder: {
@@ -236,6 +280,9 @@ Settings loadSettings(const SettingsSources& sources) {
     settings.values[SettingKey::FfmpegFolder] = {QString(), SettingSource::Default, 0};
     settings.values[SettingKey::FeedBaseUrl] = {QString(), SettingSource::Default, 0};
     settings.values[SettingKey::StaleAfter] = {QStringLiteral("24h"), SettingSource::Default, 0};
+    settings.values[SettingKey::Keep] = {QString(), SettingSource::Default, 0};
+    settings.values[SettingKey::KeepDays] = {QString(), SettingSource::Default, 0};
+    settings.values[SettingKey::MinFree] = {QStringLiteral("1 GiB"), SettingSource::Default, 0};
 
     for (auto& [key, line] : readFileLines(sources.filePath, readSettingsFile(sources.filePath), home)) {
         if (line.text.isEmpty()) continue;

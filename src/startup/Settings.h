@@ -14,7 +14,18 @@ namespace soramado {
 
 // What the window, the command line and the timer's runs share: one value per key, from the
 // command line, else the environment, else the settings file, else the built-in default.
-enum class SettingKey { ApiBaseUrl, CaFile, MusicFolder, Jobs, FfmpegFolder, FeedBaseUrl, StaleAfter };
+enum class SettingKey {
+    ApiBaseUrl,
+    CaFile,
+    MusicFolder,
+    Jobs,
+    FfmpegFolder,
+    FeedBaseUrl,
+    StaleAfter,
+    Keep,
+    KeepDays,
+    MinFree
+};
 
 enum class SettingSource { Option, Variable, File, Default };
 
@@ -25,7 +36,7 @@ struct SettingName {
 };
 
 // Every key, in the order `config` lists them.
-const std::array<SettingName, 7>& settingNames();
+const std::array<SettingName, 9>& settingNames();
 const SettingName& settingName(SettingKey key);
 std::optional<SettingKey> settingKeyNamed(std::string_view name);
 
@@ -48,7 +59,20 @@ struct Settings {
     QString feedBaseUrl() const { return at(SettingKey::FeedBaseUrl).value; }    // empty: no podcast feeds
     // How long without a good watch run before the user is alerted, in hours.
     int staleAfterHours() const { return at(SettingKey::StaleAfter).value.chopped(1).toInt(); }
+    // What a subscription without keeping of its own keeps; nothing: every recording.
+    std::optional<int> keep() const { return countOf(SettingKey::Keep); }
+    std::optional<int> keepDays() const { return countOf(SettingKey::KeepDays); }
+    // The free space no recording may take the music folder's file system below.
+    qint64 minFreeBytes() const;
+
+private:
+    std::optional<int> countOf(SettingKey key) const;
 };
+
+// A size as the settings write it: a whole number of bytes, or one with K, M, G or T (powers of
+// 1024; "GiB", "G" and "GB" alike), a space between allowed: "1 GiB", "500M". Nothing when it
+// is not one, or does not fit.
+std::optional<qint64> parseSize(const QString& text);
 
 // Where the settings file is: $XDG_CONFIG_HOME/soramado/soramado.conf.
 QString settingsFilePath(const Environment& environment);

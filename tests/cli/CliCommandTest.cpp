@@ -233,21 +233,33 @@ TEST_F(CliCommandTest, SubscriptionsThatAreNotUtf8StopTheWatchUntouched) {
     EXPECT_EQ(file.readAll(), shiftJis);
 }
 
-TEST_F(CliCommandTest, DamagedLibraryIsReportedAndLeftAlone) {
+TEST_F(CliCommandTest, ADamagedLibraryIsReportedByReadersAndSetAsideWholeByAWatchRun) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(libraryPath()).path()));
+    const QByteArray notes = "this is no database, but somebody's notes\n";
     QFile file(libraryPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is no database, but somebody's notes\n");
+    file.write(notes);
     file.close();
     ASSERT_EQ(cli({"subscribe", "英会話"}).code, 0);
 
-    for (const auto& args : std::vector<std::vector<std::string>>{{"history"}, {"watch"}}) {
-        const CliResult result = cli(args);
-        EXPECT_EQ(result.code, 4) << args.front();
-        EXPECT_THAT(result.err, HasSubstr(libraryPath().toStdString())) << args.front();
-    }
+    const CliResult history = cli({"history"});
+    EXPECT_EQ(history.code, 4);
+    EXPECT_THAT(history.err, HasSubstr(libraryPath().toStdString()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "this is no database, but somebody's notes\n");
+    EXPECT_EQ(file.readAll(), notes);
+    file.close();
+
+    // A run that records sets it aside under a name of its own, whole, and begins anew.
+    const CliResult watch = cli({"watch", "--quiet"});
+    EXPECT_EQ(watch.code, 0) << watch.err;
+    EXPECT_THAT(watch.err, HasSubstr("soramado-cli: the library " + libraryPath().toStdString() + " was damaged ("));
+    EXPECT_THAT(watch.err, HasSubstr("no backup could be used, so a new library was begun"));
+    const QStringList aside = QFileInfo(libraryPath()).dir().entryList({"library.sqlite3.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile setAside(QFileInfo(libraryPath()).dir().filePath(aside.front()));
+    ASSERT_TRUE(setAside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(setAside.readAll(), notes);
+    EXPECT_EQ(cli({"history"}).code, 0);
 }
 
 }  // namespace

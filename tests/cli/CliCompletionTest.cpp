@@ -32,7 +32,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
          "feeds\twrite the podcast feeds of the recordings for a web server\n"
          "history\twhat was recorded, what failed and why\n"
          "status\thow the unattended runs are doing\n"
-         "retry\tmake failed, missed or skipped episodes due at the next run\n"
+         "retry\tmake failed, missed, skipped or removed episodes due at the next run\n"
          "skip\tnever record these episodes in watch runs\n"
          "config\tshow the settings in force, or write one\n"},
         {"CommandsByTheirStart",
@@ -40,7 +40,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
          "words\nsubscribe\tfollow the series matching REGEX\nsubscriptions\tlist the keywords followed\n"},
         {"CommandAfterAGlobalOption",
          {"--trace", "ret"},
-         "words\nretry\tmake failed, missed or skipped episodes due at the next run\n"},
+         "words\nretry\tmake failed, missed, skipped or removed episodes due at the next run\n"},
         {"OptionsOfTheCommandThenGlobalOnes",
          {"history", "--"},
          "words\n"
@@ -71,7 +71,7 @@ TEST_F(CliCompletionTest, EachPlaceIsCompletedFromTheCommandTable) {
         {"ASubcommand", {"config", ""}, "words\nset\twrite one setting into the settings file\n"},
         {"SettingKeys",
          {"config", "set", ""},
-         "words\napi-base-url\t\nca-file\t\nmusic-folder\t\njobs\t\nffmpeg-folder\t\nfeed-base-url\t\nstale-after\t\n"},
+         "words\napi-base-url\t\nca-file\t\nmusic-folder\t\njobs\t\nffmpeg-folder\t\nfeed-base-url\t\nstale-after\t\nkeep\t\nkeep-days\t\nmin-free\t\n"},
         {"ASettingsValueIsFreeText", {"config", "set", "jobs", ""}, "words\n"},
         {"EveryIdIsFreeText", {"retry", "a", "b", ""}, "words\n"},
         {"AfterTheLastArgument", {"unsubscribe", "Jazz", ""}, "words\n"},

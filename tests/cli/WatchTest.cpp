@@ -189,6 +189,34 @@ TEST_F(WatchTest, RecordsNewEpisodesOnceAndPicksUpAnAddedOne) {
     EXPECT_GT(entry["bytes"].toDouble(), 10000);
 }
 
+TEST_F(WatchTest, ALowDiskIsSaidOnceAndKeepingDeletesOnlyWhatFallsOutside) {
+    const CliResult kept = cli({"subscribe", "英会話", "--keep", "1"});
+    EXPECT_EQ(kept.code, 0) << kept.err;
+    EXPECT_EQ(kept.out, "already subscribed: 英会話\nkeeps: the newest episode\n");
+    const CliResult wrong = cli({"subscribe", "英会話", "--keep-days", "0"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.err, "soramado-cli: --keep-days takes a number from 1 to 36500, or all; not \"0\"\n");
+    catalogue->setSeries(baseSeries());
+
+    CliSetup full = settings();
+    full.minFreeBytes = qint64{1} << 60;
+    const CliResult low = cliWith(full, {"watch", "--quiet"});
+    EXPECT_EQ(low.code, 4);
+    EXPECT_THAT(low.err, ::testing::StartsWith("soramado-cli: disk low: " + musicDir().toStdString() + " has "));
+    EXPECT_THAT(low.err, HasSubstr(" free; a recording of up to 0.1 MiB would leave less than min-free, "
+                                   "1073741824.0 GiB; what is due stays due for the next run\n"));
+    EXPECT_EQ(low.err.find("disk low", low.err.find("disk low") + 1), std::string::npos) << "said once";
+    EXPECT_TRUE(filesInMusic().empty());
+    EXPECT_EQ(entryFor(historyJson(), kEikaiwa9)["attempts"].toInt(), 0);
+
+    const CliResult recorded = cli({"watch", "--quiet"});
+    EXPECT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_EQ(filesInMusic(), (std::set<std::string>{"ラジオ英会話/ラジオ英会話 第10回 (2026-12-14).m4a",
+                                                     "Jazz_ Late_Night/Jazz Night 1 (2026-12-12).m4a"}));
+    EXPECT_EQ(entryFor(historyJson(), kEikaiwa9)["state"].toString(), "removed");
+    EXPECT_EQ(cli({"watch"}).out, "nothing new to record\n");
+}
+
 TEST_F(WatchTest, AStreamShorterThanItsSlotIsKeptAndTheHistorySaysByHowMuch) {
     FakeEpisode cut = episode("Jazz Night 2", "2026-12-13");
     // The broadcast took 10 s; the on-demand stream has 6.

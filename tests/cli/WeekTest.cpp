@@ -106,6 +106,8 @@ protected:
         env.insert("SORAMADO_API_BASE_URL", QString::fromStdString(catalogue->apiBaseUrl()));
         env.insert("SORAMADO_CA_FILE", QString::fromStdString(catalogue->caFile()));
         env.insert("SORAMADO_TEST_NOW", kFirstRun.addSecs(6 * 3600 * run).toString(Qt::ISODate));
+        // The music folder is a 4 MiB file system that the test fills to the last byte itself.
+        env.insert("SORAMADO_MIN_FREE", "0");
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(SORAMADO_CLI_PATH), {"watch", "--quiet"});
         ASSERT_TRUE(process.waitForStarted(10000));

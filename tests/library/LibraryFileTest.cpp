@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "ReadOnlyFolder.h"
 #include "library/Library.h"
+#include "library/LibrarySchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,6 +203,39 @@ PRAGMA user_version = 2;
     // A missed episode is a state the new table takes.
     library.markMissed(QStringLiteral("4051_02"));
     EXPECT_EQ(library.entry(QStringLiteral("4051_02"))->state, EpisodeState::Missed);
+}
+
+TEST_F(LibraryFileTest, MigratesAVersionFourFileDroppingOnlyTheOldNoTagMarkers) {
+    writeVersionOneFile(path());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        for (int version = 1; version < 4; ++version) schema::migrateFrom(db, version);
+        sqlite3_close(db);
+    }
+    RawDatabase(path()).exec(R"sql(
+UPDATE episodes SET stream_seconds = 1790, slot_seconds = 1800 WHERE id = '4051_01';
+INSERT INTO file_tags VALUES ('/music/untagged.m4a', 100, 1, '');
+INSERT INTO file_tags VALUES ('/music/Morning Talk/Spring (2026-04-01).m4a', 200, 2, '4051_01');
+PRAGMA user_version = 4;
+)sql");
+
+    Library library = Library::open(path());
+
+    RawDatabase db(path());
+    EXPECT_EQ(db.value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
+    EXPECT_EQ(db.value("SELECT group_concat(id || ':' || state, ' ') FROM (SELECT * FROM episodes ORDER BY rowid)"),
+              QStringLiteral("4051_01:recorded 4051_02:failed"));
+    const auto recorded = library.entry(QStringLiteral("4051_01"));
+    EXPECT_EQ(recorded->streamSeconds, 1790);
+    EXPECT_EQ(recorded->slotSeconds, 1800);
+    EXPECT_EQ(library.failedTries(QStringLiteral("4051_02")).size(), 1u);
+    // A file read before without a tag is read again; one read with its tag is still known.
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/untagged.m4a"), 100, 1), std::nullopt);
+    EXPECT_EQ(library.cachedEpisodeId(QStringLiteral("/music/Morning Talk/Spring (2026-04-01).m4a"), 200, 2),
+              QStringLiteral("4051_01"));
+    EXPECT_TRUE(library.markRemoved(QStringLiteral("4051_01"), QStringLiteral("its file was deleted")));
+    EXPECT_EQ(db.value("SELECT state FROM episodes WHERE id = '4051_01'"), QStringLiteral("removed"));
 }
 
 TEST_F(LibraryFileTest, AStepThatFailsIsUndoneWhole) {

@@ -227,6 +227,78 @@ TEST_F(LibraryTest, RetryMakesAMissedOrSkippedEpisodeDueAtOnceAndLeavesARecorded
     EXPECT_EQ(library.entry(QStringLiteral("recorded"))->state, EpisodeState::Recorded);
 }
 
+TEST_F(LibraryTest, ADeletedRecordingStaysRemovedUntilRetriedOrFoundAgain) {
+    Library library = open();
+    for (const char* id : {"kept", "deleted", "waiting"}) library.noteSeen(episode(QString::fromLatin1(id)));
+    for (const char* id : {"kept", "deleted"}) {
+        library.markRecording(QString::fromLatin1(id));
+        library.markRecorded(QString::fromLatin1(id), QStringLiteral("/music/%1.m4a").arg(id), 10, 5);
+    }
+    minutesPass(60);
+
+    EXPECT_TRUE(library.markRemoved(QStringLiteral("deleted"), QStringLiteral("deleted by keeping")));
+    // Only a recording can be removed: an episode never recorded stays as it is.
+    EXPECT_FALSE(library.markRemoved(QStringLiteral("waiting"), QStringLiteral("deleted by keeping")));
+    EXPECT_FALSE(library.markRemoved(QStringLiteral("nope"), QStringLiteral("deleted by keeping")));
+
+    const auto removed = library.entry(QStringLiteral("deleted"));
+    EXPECT_EQ(removed->state, EpisodeState::Removed);
+    EXPECT_EQ(removed->lastError, QStringLiteral("deleted by keeping"));
+    EXPECT_EQ(removed->removedAt, kStart.addSecs(3600));
+    EXPECT_EQ(removed->file, QStringLiteral("/music/deleted.m4a"));
+    EXPECT_FALSE(library.wantsRecording(QStringLiteral("deleted")));
+    EXPECT_EQ(library.entry(QStringLiteral("waiting"))->state, EpisodeState::Pending);
+    EXPECT_FALSE(library.recordedIds().contains(QStringLiteral("deleted")));
+
+    // Its file turning up again (a folder mounted again) makes it recorded once more.
+    library.noteFoundRecording(episode(QStringLiteral("deleted")), QStringLiteral("/music/deleted.m4a"), 10);
+    EXPECT_EQ(library.entry(QStringLiteral("deleted"))->state, EpisodeState::Recorded);
+
+    library.markRemoved(QStringLiteral("deleted"), QStringLiteral("its file was deleted"));
+    EXPECT_TRUE(library.retryNow(QStringLiteral("deleted")));
+    EXPECT_TRUE(library.wantsRecording(QStringLiteral("deleted")));
+    EXPECT_EQ(library.entry(QStringLiteral("kept"))->state, EpisodeState::Recorded);
+}
+
+TEST_F(LibraryTest, KeepingIsKeptPerKeywordAndKeepingAllLeavesNoRow) {
+    {
+        Library library = open();
+        library.setKeeping(QStringLiteral("英会話"), {3, std::nullopt});
+        library.setKeeping(QStringLiteral("Jazz"), {std::nullopt, 30});
+        library.setKeeping(QStringLiteral("News"), {5, 7});
+        library.setKeeping(QStringLiteral("News"), {std::nullopt, 7});
+        library.setKeeping(QStringLiteral("Talk"), {2, std::nullopt});
+        library.setKeeping(QStringLiteral("Talk"), {});
+    }
+    const std::map<QString, Library::Keeping> kept = open().keepings();
+    const std::map<QString, Library::Keeping> expected = {{QStringLiteral("Jazz"), {std::nullopt, 30}},
+                                                          {QStringLiteral("News"), {std::nullopt, 7}},
+                                                          {QStringLiteral("英会話"), {3, std::nullopt}}};
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(RawDatabase(path()).value("SELECT count(*) FROM keeping"), QStringLiteral("3"));
+}
+
+TEST_F(LibraryTest, ACopyHoldsEveryRowAndOnlyWritesCountAsChanges) {
+    {
+        Library library = open();
+        EXPECT_FALSE(library.changedSinceOpen()) << "creating the file is no change of its rows";
+        library.noteSeen(episode(QStringLiteral("a")));
+        EXPECT_TRUE(library.changedSinceOpen());
+    }
+    Library library = open();
+    EXPECT_FALSE(library.changedSinceOpen());
+    library.entries();
+    library.noteSeen(episode(QStringLiteral("a")));
+    EXPECT_FALSE(library.changedSinceOpen()) << "an episode seen again unchanged writes nothing";
+
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite3"));
+    library.copyTo(copy);
+    Library copied = Library::open(copy);
+    ASSERT_EQ(copied.entries().size(), 1u);
+    EXPECT_EQ(copied.entries()[0].info.episodeTitle, QStringLiteral("Episode a"));
+    EXPECT_THROW(library.copyTo(copy), LibraryError) << "an existing file is never written over";
+}
+
 TEST_F(LibraryTest, ARecordingFoundOnDiskFillsANewLibraryAndIsNotWanted) {
     Library library = open();
     library.noteSeen(episode(QStringLiteral("failed")));
@@ -385,7 +457,8 @@ TEST_F(LibraryTest, StatesReadBackUnderTheirStoredNames) {
     const std::pair<EpisodeState, const char*> names[] = {
         {EpisodeState::Pending, "pending"},   {EpisodeState::Recording, "recording"},
         {EpisodeState::Recorded, "recorded"}, {EpisodeState::Failed, "failed"},
-        {EpisodeState::Skipped, "skipped"},   {EpisodeState::Missed, "missed"}};
+        {EpisodeState::Skipped, "skipped"},   {EpisodeState::Missed, "missed"},
+        {EpisodeState::Removed, "removed"}};
     for (const auto& [state, name] : names) {
         EXPECT_EQ(stateName(state), QString::fromLatin1(name));
         EXPECT_EQ(stateFromName(QString::fromLatin1(name)), state);

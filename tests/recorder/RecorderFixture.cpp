@@ -3,6 +3,8 @@
 #include "library/Library.h"
 #include "library/Subscriptions.h"
 
+#include <QFileInfo>
+
 namespace soramado::test {
 
 namespace {
@@ -104,6 +106,31 @@ void EventLog::alertsRaised(const std::vector<Alert>& alerts) {
             (alert.subject.isEmpty() ? QString() : QStringLiteral(": ") + alert.subject));
 }
 
+void EventLog::libraryRestored(const LibraryRestore& restore) {
+    add(restore.backup.isEmpty() ? QStringLiteral("library begun anew")
+                                 : QStringLiteral("library restored from ") + QFileInfo(restore.backup).fileName());
+}
+
+void EventLog::recordingsRemoved(const std::vector<RemovedRecording>& removed) {
+    for (const RemovedRecording& recording : removed)
+        add((recording.why == RemovedRecording::Why::Keeping ? QStringLiteral("deleted by keeping: ")
+                                                             : QStringLiteral("deleted by the user: ")) +
+            recording.entry.info.episodeTitle);
+}
+
+void EventLog::recordingNotDeleted(const UndeletedRecording& recording) {
+    add(QStringLiteral("not deleted: ") + recording.file);
+}
+
+void EventLog::episodesRepublished(const std::vector<RepublishedEpisode>& republished) {
+    for (const RepublishedEpisode& episode : republished)
+        add(QStringLiteral("republished: ") + episode.episode.info.episodeTitle);
+}
+
+void EventLog::diskLow(const DiskLow&) { add(QStringLiteral("disk low")); }
+
+void EventLog::libraryBackupFailed(const QString& error) { add(QStringLiteral("backup failed: ") + error); }
+
 RecorderSetup RecorderFixture::setup() const {
     RecorderSetup s;
     s.tools = {QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("/usr/bin/ffprobe")};
@@ -130,6 +157,22 @@ std::optional<EpisodeEntry> RecorderFixture::entryTitled(const QString& title) c
     for (EpisodeEntry& entry : Library::open(libraryPath()).entries())
         if (entry.info.episodeTitle == title) return std::move(entry);
     return std::nullopt;
+}
+
+FakeSeries RecorderFixture::dailyEikaiwa(int first, int last) {
+    FakeSeries series{"ラジオ英会話", "SITE1", "01", {}};
+    for (int n = first; n <= last; ++n)
+        series.episodes.insert(
+            series.episodes.begin(),
+            episode("英会話 " + std::to_string(n), QDate(2026, 12, n).toString(Qt::ISODate).toStdString()));
+    return series;
+}
+
+std::vector<std::string> RecorderFixture::startedLines(const EventLog& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines())
+        if (line.rfind("started", 0) == 0) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace soramado::test

@@ -44,6 +44,12 @@ public:
     void everyTryFailedAlike() override;
     // "alert no-good-run", "alert keyword-silent: Jazz"
     void alertsRaised(const std::vector<Alert>& alerts) override;
+    void libraryRestored(const LibraryRestore& restore) override;
+    void recordingsRemoved(const std::vector<RemovedRecording>& removed) override;
+    void recordingNotDeleted(const UndeletedRecording& recording) override;
+    void episodesRepublished(const std::vector<RepublishedEpisode>& republished) override;
+    void diskLow(const DiskLow& low) override;
+    void libraryBackupFailed(const QString& error) override;
 
 private:
     void add(const QString& line, bool fromARecording = false);
@@ -64,6 +70,11 @@ protected:
     void follow(const QStringList& keywords) const;
     // The library's row of the episode with this title.
     std::optional<EpisodeEntry> entryTitled(const QString& title) const;
+    // ラジオ英会話 (SITE1) with episodes "英会話 first" to "英会話 last", one a day from
+    // 2026-12-01, newest first as the feed lists them.
+    static FakeSeries dailyEikaiwa(int first, int last);
+    // The "started" lines of a run's events.
+    static std::vector<std::string> startedLines(const EventLog& log);
 
     SilentTrafficLog trafficLog_;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -57,6 +58,9 @@ TEST_F(SettingsTest, TheFileItsPlaceAndTheDefaults) {
     EXPECT_EQ(settings.musicFolder(), home + QStringLiteral("/Music/soramado"));
     EXPECT_EQ(settings.jobs(), 2);
     EXPECT_EQ(settings.ffmpegFolder(), QString());
+    EXPECT_EQ(settings.keep(), std::nullopt);
+    EXPECT_EQ(settings.keepDays(), std::nullopt);
+    EXPECT_EQ(settings.minFreeBytes(), qint64{1} << 30);
     for (const SettingName& name : settingNames())
         EXPECT_EQ(describeSource(settings, name.key), QStringLiteral("default")) << name.name;
 }
@@ -232,7 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "jobs = 2\ncolour = blue\n",
                         {},
                         "<file> line 2: unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, "
-                        "jobs, ffmpeg-folder, feed-base-url, stale-after"},
+                        "jobs, ffmpeg-folder, feed-base-url, stale-after, keep, keep-days, min-free"},
+        BadSettingsCase{
+            "KeepNotANumber", "keep = three\n", {}, "<file> line 1: keep: \"three\" is not a number from 1 to 100000"},
+        BadSettingsCase{
+            "KeepDaysZero", "keep-days = 0\n", {}, "<file> line 1: keep-days: \"0\" is not a number from 1 to 36500"},
+        BadSettingsCase{"MinFreeNotASize",
+                        "min-free = 1 GB free\n",
+                        {},
+                        "<file> line 1: min-free: \"1 GB free\" is not a size (bytes, or a number with K, M, G or T: "
+                        "\"1 GiB\")"},
         BadSettingsCase{
             "JobsOutOfRange", "[General]\njobs=0\n", {}, "<file> line 2: jobs: \"0\" is not a number from 1 to 16"},
         BadSettingsCase{"PlainHttpAddress",
@@ -339,7 +352,7 @@ TEST_F(SettingsTest, SetRefusesWhatCouldNotBeReadBackAndLeavesTheFile) {
     } refusals[] = {
         {"colour", "blue",
          "unknown key \"colour\"; the keys are api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, "
-         "feed-base-url, stale-after"},
+         "feed-base-url, stale-after, keep, keep-days, min-free"},
         {"jobs", "17", "jobs: \"17\" is not a number from 1 to 16"},
         {"stale-after", "24", "stale-after: \"24\" is not a number of hours (36h) or days (2d), at most 366 days"},
         {"stale-after", "0h", "stale-after: \"0h\" is not a number of hours (36h) or days (2d), at most 366 days"},
@@ -376,6 +389,34 @@ TEST_F(SettingsTest, SetRefusesWhatCouldNotBeReadBackAndLeavesTheFile) {
 
 // The address as `config set`, the environment and --api-base-url take it: exactly
 // https://HOST[:PORT], so that nothing in it changes where the requests go.
+TEST(SizeSetting, TakesBytesOrPowersOf1024AndNothingThatOverflows) {
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"0", 0},
+        {"1073741824", qint64{1} << 30},
+        {"1 GiB", qint64{1} << 30},
+        {"500M", qint64{500} << 20},
+        {"2g", qint64{2} << 30},
+        {"3 TB", qint64{3} << 40},
+        {" 64K ", qint64{64} << 10},
+        {"1.5G", std::nullopt},
+        {"-1", std::nullopt},
+        {"1 PiB", std::nullopt},
+        {"G", std::nullopt},
+        {"9000000000 T", std::nullopt},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", std::nullopt},
+    };
+    for (const auto& [text, bytes] : cases) EXPECT_EQ(parseSize(QString::fromLatin1(text)), bytes) << text;
+}
+
+TEST_F(SettingsTest, KeepingAndTheFloorComeFromTheFile) {
+    writeBytes(file(), "keep = 3\nkeep-days = 30\nmin-free = 2 GiB\n");
+    const Settings settings = loadSettings(sources());
+    EXPECT_EQ(settings.keep(), 3);
+    EXPECT_EQ(settings.keepDays(), 30);
+    EXPECT_EQ(settings.minFreeBytes(), qint64{2} << 30);
+}
+
 TEST(ApiAddress, TakesHttpsHostAndPortAndNothingMore) {
     const struct {
         const char* text;

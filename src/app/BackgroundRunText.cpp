@@ -10,7 +10,7 @@ namespace soramado {
 namespace {
 
 // soramado-cli's exit codes (its --help, "Exit codes"), as a person reads them.
-constexpr std::array<std::pair<int, const char*>, 7> kExitCodes = {{
+constexpr std::array<std::pair<int, const char*>, 8> kExitCodes = {{
     {0, "done"},
     {1, "nothing found that was asked for"},
     {2, "a keyword, a setting or the subscriptions file cannot be used"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<int, const char*>, 7> kExitCodes = {{
     {4, "a recording failed, an episode was missed, or the library or music folder cannot be used"},
     {5, "another run kept the library locked"},
     {6, "its output could not be written"},
+    {7, "done, and found something to look at (soramado-cli status)"},
 }};
 
 // systemd's words for how a service ended, other than by its exit code.

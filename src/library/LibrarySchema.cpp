@@ -138,6 +138,7 @@ CREATE TABLE keeping (
   days INTEGER CHECK (days >= 1)
 );
 DELETE FROM file_tags WHERE episode_id = '';
+)sql",
     // 6: one row per watch run, so that silence shows: when, how long, whether the catalogue was
     // reached, what was recorded and what failed by whose fault. alerts_sent holds what the
     // user was told, to tell each once until it ends; keyword_matches when each followed keyword

@@ -144,7 +144,7 @@ void Recorder::watchWith(Library& library, FollowedKeywords& followed, const Wat
     }
     WatchPlan plan = planWatch(catalogue_, library, followed.keywords, recording, onDisk.byEpisode, whyGone);
     report.catalogueRead = true;
-    if (recording) library.noteKeywordMatches(plan.keywordMatches, setup_.library.clock());
+    report.keywordMatches = std::move(plan.keywordMatches);
     for (const SeriesFailure& failure : plan.seriesFailures) observer_.seriesUnreadable(failure);
     report.heldBack = holdBackUnread(onDisk, request.into, plan.wanted, observer_);
     if (!plan.missed.empty()) observer_.episodesMissed(plan.missed);
@@ -199,6 +199,8 @@ void Recorder::noteRunAndAlerts(Library& library, RunReport& report, const QDate
         run.diskFloor = report.recordings.diskLow->floorBytes;
     }
     try {
+        // Noted with the run's row, after the backup: a run that changed no episode leaves none.
+        if (!report.keywordMatches.empty()) library.noteKeywordMatches(report.keywordMatches, setup_.library.clock());
         library.noteRun(run);
         const QDateTime now = setup_.library.clock();
         report.alerts = alertsToTell(library, currentAlerts(library, now, setup_.alerts), now);

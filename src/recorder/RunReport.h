@@ -64,6 +64,8 @@ struct RunReport {
     // What went wrong bringing the podcast feeds up to date after the recordings, a line each;
     // the recordings stand all the same.
     QStringList feedProblems;
+    // watch: each followed keyword, in order, and whether it matched a series.
+    std::vector<std::pair<QString, bool>> keywordMatches;
     // watch: the alerts this run told of for the first time (RunObserver::alertsRaised).
     std::vector<Alert> alerts;
 };

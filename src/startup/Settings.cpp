@@ -27,7 +27,7 @@ constexpr int kMaxStaleHours = 366 * 24;
 constexpr int kMaxKeep = 100000;
 constexpr int kMaxKeepDays = 36500;
 
-const std::array<SettingName, 9> kNames{{
+const std::array<SettingName, 10> kNames{{
     {SettingKey::ApiBaseUrl, "api-base-url", "SORAMADO_API_BASE_URL"},
     {SettingKey::CaFile, "ca-file", "SORAMADO_CA_FILE"},
     {SettingKey::MusicFolder, "music-folder", "SORAMADO_MUSIC_FOLDER"},
@@ -159,7 +159,7 @@ QString quotedIfNeeded(const QString& value) {
 
 }  // namespace
 
-const std::array<SettingName, 9>& settingNames() { return kNames; }
+const std::array<SettingName, 10>& settingNames() { return kNames; }
 
 const SettingName& settingName(SettingKey key) {
     for (const SettingName& name : kNames)

@@ -36,7 +36,7 @@ struct SettingName {
 };
 
 // Every key, in the order `config` lists them.
-const std::array<SettingName, 9>& settingNames();
+const std::array<SettingName, 10>& settingNames();
 const SettingName& settingName(SettingKey key);
 std::optional<SettingKey> settingKeyNamed(std::string_view name);
 

@@ -57,7 +57,7 @@ TEST(BackgroundRunText, KnowsEveryExitCodeTheCommandLineLists) {
     QList<int> codes;
     static const QRegularExpression line(QStringLiteral(R"(^  (\d+)  )"), QRegularExpression::MultilineOption);
     for (auto match = line.globalMatch(table); match.hasNext();) codes << match.next().captured(1).toInt();
-    EXPECT_EQ(codes, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(codes, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     for (int code : codes) EXPECT_FALSE(exitCodeMeaning(code).startsWith("exit code")) << code;
 }
 

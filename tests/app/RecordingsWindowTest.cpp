@@ -48,6 +48,7 @@ public:
     void recordingEnded(const RecordingEnd&) override {}
     void episodesMissed(const QStringList&) override {}
     void attention(const NotificationText& text) override { told.push_back(text); }
+    void alertsRaised(const QStringList&) override {}
     std::vector<NotificationText> told;
 };
 

@@ -409,7 +409,7 @@ TEST_F(LibraryFileTest, AViewOfAnOlderFileBringsItForwardFirst) {
     view.readOnly = true;
     Library library = Library::open(path(), view);
     EXPECT_EQ(library.entries().size(), 2u);
-    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(RawDatabase(path()).value("PRAGMA user_version"), QString::number(Library::kSchemaVersion));
     EXPECT_THROW(library.markSkipped(QStringLiteral("4051_01"), QStringLiteral("no")), LibraryError);
 }
 

@@ -127,9 +127,11 @@ void FollowMenus::addFollowActions(QMenu* menu, const QString& title, const QStr
     connect(stop, &QAction::triggered, this, [this, aboutSeries, title, keyword, through = series.through] {
         // Copies: the question below runs an event loop, in which the closed menu, its actions
         // and this connection may go.
+        // NOLINTBEGIN(performance-unnecessary-copy-initialization)
         const QString seriesTitle = title;
         const QString typed = keyword;
         const QStringList also = through;
+        // NOLINTEND(performance-unnecessary-copy-initialization)
         if (aboutSeries) stopFollowingSeries(seriesTitle, also);
         else run([this, typed] { following_.stopFollowingKeyword(typed); });
     });

@@ -26,7 +26,9 @@ void renameOrThrow(const QString& from, const QString& to) {
         throw LibraryError(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, systemErrorText(errno)));
 }
 
-void removeFile(const QString& path) { std::remove(QFile::encodeName(path).constData()); }
+// Best effort: a file that is already gone is what was wanted, and one that cannot go is found
+// and tried again by the next run.
+void removeFile(const QString& path) { static_cast<void>(std::remove(QFile::encodeName(path).constData())); }
 
 // Whether the file at `path` opens as a library this build can use.
 bool opensWell(const QString& path) {

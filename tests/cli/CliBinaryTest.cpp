@@ -36,12 +36,7 @@ protected:
     // HOME and the XDG folders point into the test's home, so the binary finds the fixture's
     // subscriptions, library and music folder (~/Music/soramado) through its own lookup.
     void start(QProcess& process, const QStringList& args) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_->path());
-        env.insert("XDG_CONFIG_HOME", home_->filePath("config"));
-        env.insert("XDG_DATA_HOME", home_->filePath("data"));
-        env.insert("SORAMADO_API_BASE_URL", QString::fromStdString(catalogue->apiBaseUrl()));
-        env.insert("SORAMADO_CA_FILE", QString::fromStdString(catalogue->caFile()));
+        QProcessEnvironment env = homeEnvironment();
         for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(SORAMADO_CLI_PATH), args);

@@ -78,12 +78,7 @@ protected:
 
     // One day's run; its exit code.
     int runOn(int day) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_->path());
-        env.insert("XDG_CONFIG_HOME", home_->filePath("config"));
-        env.insert("XDG_DATA_HOME", home_->filePath("data"));
-        env.insert("SORAMADO_API_BASE_URL", QString::fromStdString(catalogue->apiBaseUrl()));
-        env.insert("SORAMADO_CA_FILE", QString::fromStdString(catalogue->caFile()));
+        QProcessEnvironment env = homeEnvironment();
         env.insert("SORAMADO_MIN_FREE", QString::number(kFloor));
         env.insert("SORAMADO_TEST_NOW", kFirstDay.addDays(day).toString(Qt::ISODate));
         QProcess process;

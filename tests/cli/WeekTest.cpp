@@ -99,12 +99,7 @@ protected:
     }
 
     void start(QProcess& process, int run) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_->path());
-        env.insert("XDG_CONFIG_HOME", home_->filePath("config"));
-        env.insert("XDG_DATA_HOME", home_->filePath("data"));
-        env.insert("SORAMADO_API_BASE_URL", QString::fromStdString(catalogue->apiBaseUrl()));
-        env.insert("SORAMADO_CA_FILE", QString::fromStdString(catalogue->caFile()));
+        QProcessEnvironment env = homeEnvironment();
         env.insert("SORAMADO_TEST_NOW", kFirstRun.addSecs(6 * 3600 * run).toString(Qt::ISODate));
         // The music folder is a 4 MiB file system that the test fills to the last byte itself.
         env.insert("SORAMADO_MIN_FREE", "0");

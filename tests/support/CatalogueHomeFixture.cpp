@@ -33,4 +33,14 @@ FakeEpisode CatalogueHomeFixture::episode(const std::string& title, const std::s
             catalogue->streamUrl(streamPath)};
 }
 
+QProcessEnvironment CatalogueHomeFixture::homeEnvironment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_->path());
+    env.insert("XDG_CONFIG_HOME", home_->filePath("config"));
+    env.insert("XDG_DATA_HOME", home_->filePath("data"));
+    env.insert("SORAMADO_API_BASE_URL", QString::fromStdString(catalogue->apiBaseUrl()));
+    env.insert("SORAMADO_CA_FILE", QString::fromStdString(catalogue->caFile()));
+    return env;
+}
+
 }  // namespace soramado::test

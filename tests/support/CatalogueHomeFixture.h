@@ -3,6 +3,7 @@
 #include "HlsFixture.h"
 #include "LoopbackCatalogue.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ protected:
     QString musicDir() const { return home_->filePath(QStringLiteral("Music/soramado")); }
     QString libraryPath() const { return home_->filePath(QStringLiteral("data/soramado/library.sqlite3")); }
     QString subscriptionsPath() const { return home_->filePath(QStringLiteral("config/soramado/subscriptions.txt")); }
+    // This process's environment with HOME and the XDG folders in the case's home and the
+    // catalogue's address and CA: a soramado binary started with it finds the case's files.
+    QProcessEnvironment homeEnvironment() const;
 
     static std::unique_ptr<HlsFixture> stream;
     static std::unique_ptr<LoopbackCatalogue> catalogue;

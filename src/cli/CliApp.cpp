@@ -1,6 +1,6 @@
 #include "cli/CliApp.h"
 
-#include "cli/CommandSpec.h"
+#include "cli/CommandDeclaration.h"
 #include "cli/Completion.h"
 #include "cli/ExitCode.h"
 #include "cli/HelpText.h"
@@ -38,48 +38,48 @@ std::optional<std::string> helpTopic(int argc, const char* const* argv) {
 
 // A command of the table as CLI11 parses it, with each of its options and arguments by name.
 struct ParserCommand {
-    const CommandSpec* spec = nullptr;
+    const CommandDeclaration* declared = nullptr;
     CLI::App* app = nullptr;
     std::map<std::string, CLI::Option*> options;
 };
 
-std::map<std::string, CLI::Option*> addOptions(CLI::App& app, const std::vector<OptionSpec>& options) {
+std::map<std::string, CLI::Option*> addOptions(CLI::App& app, const std::vector<OptionDeclaration>& options) {
     std::map<std::string, CLI::Option*> added;
-    for (const OptionSpec& spec : options) {
+    for (const OptionDeclaration& declared : options) {
         // Help and version are answered before any parsing.
-        if (spec.name == "--help" || spec.name == "--version") continue;
+        if (declared.name == "--help" || declared.name == "--version") continue;
         CLI::Option* option = nullptr;
-        if (spec.value.empty()) {
-            option = app.add_flag(spec.name, spec.help);
+        if (declared.value.empty()) {
+            option = app.add_flag(declared.name, declared.help);
         } else {
-            option = app.add_option(spec.name, CLI::callback_t{}, spec.help)->type_name(spec.value);
-            const auto words = static_cast<int>(std::count(spec.value.begin(), spec.value.end(), ' ')) + 1;
+            option = app.add_option(declared.name, CLI::callback_t{}, declared.help)->type_name(declared.value);
+            const auto words = static_cast<int>(std::count(declared.value.begin(), declared.value.end(), ' ')) + 1;
             if (words > 1) option->expected(words);
         }
-        if (spec.range) option->check(CLI::Range(spec.range->first, spec.range->second));
-        added[spec.name] = option;
+        if (declared.range) option->check(CLI::Range(declared.range->first, declared.range->second));
+        added[declared.name] = option;
     }
     return added;
 }
 
-void addCommand(CLI::App& parent, const CommandSpec& spec, std::vector<ParserCommand>& commands) {
-    ParserCommand command{&spec, parent.add_subcommand(spec.name, spec.summary), {}};
-    for (const ArgumentSpec& argument : spec.arguments) {
+void addCommand(CLI::App& parent, const CommandDeclaration& declared, std::vector<ParserCommand>& commands) {
+    ParserCommand command{&declared, parent.add_subcommand(declared.name, declared.summary), {}};
+    for (const ArgumentDeclaration& argument : declared.arguments) {
         CLI::Option* option = command.app->add_option(argument.name, CLI::callback_t{}, argument.help);
         if (argument.required) option->required();
         if (argument.repeated) option->expected(CLI::detail::expected_max_vector_size);
         command.options[argument.name] = option;
     }
-    command.options.merge(addOptions(*command.app, spec.options));
-    for (const OptionSpec& option : spec.options) {
+    command.options.merge(addOptions(*command.app, declared.options));
+    for (const OptionDeclaration& option : declared.options) {
         if (!option.excludes.empty()) command.options.at(option.name)->excludes(command.options.at(option.excludes));
         if (!option.needs.empty()) command.options.at(option.name)->needs(command.options.at(option.needs));
     }
-    for (const ArgumentSpec& argument : spec.arguments)
+    for (const ArgumentDeclaration& argument : declared.arguments)
         if (!argument.excludes.empty())
             command.options.at(argument.name)->excludes(command.options.at(argument.excludes));
     commands.push_back(command);
-    for (const CommandSpec& sub : spec.subcommands) addCommand(*command.app, sub, commands);
+    for (const CommandDeclaration& sub : declared.subcommands) addCommand(*command.app, sub, commands);
 }
 
 void addGiven(ParsedCommand& parsed, const std::map<std::string, CLI::Option*>& options) {
@@ -90,7 +90,7 @@ void addGiven(ParsedCommand& parsed, const std::map<std::string, CLI::Option*>& 
 // The settings the command line names (--api-base-url, --ca-file, --ffmpeg-folder).
 std::map<SettingKey, QString> settingOptions(const ParsedCommand& parsed) {
     std::map<SettingKey, QString> options;
-    for (const OptionSpec& option : commandTable().globalOptions)
+    for (const OptionDeclaration& option : commandTable().globalOptions)
         if (const auto key = settingKeyNamed(option.name.substr(2)); key && parsed.has(option.name))
             options[*key] = parsed.value(option.name);
     return options;
@@ -114,7 +114,7 @@ int answerShell(int argc, const char* const* argv, CliContext& context) {
 }  // namespace
 
 int runCli(int argc, const char* const* argv, CliContext& context) {
-    const ProgramSpec& program = commandTable();
+    const ProgramDeclaration& program = commandTable();
     if (argc > 1 && std::string(argv[1]) == kCompleteCommand) return answerShell(argc, argv, context);
 
     // --help is answered before anything is checked, with the defaults in force where the
@@ -145,7 +145,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     app.fallthrough();
     const std::map<std::string, CLI::Option*> globals = addOptions(app, program.globalOptions);
     std::vector<ParserCommand> commands;
-    for (const CommandSpec& spec : program.commands) addCommand(app, spec, commands);
+    for (const CommandDeclaration& declared : program.commands) addCommand(app, declared, commands);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion& e) {
@@ -171,7 +171,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
             run.settings = context.loadSettings(settingOptions(parsed));
         } catch (const AppError& error) {
             // Nothing runs on settings that were read only in part, except what mends them.
-            if (!chosen->spec->mendsSettings) {
+            if (!chosen->declared->mendsSettings) {
                 context.err << program.name << ": " << withVisibleControls(error.message()).toStdString() << '\n';
                 return toInt(ExitCode::BadUsage);
             }
@@ -181,7 +181,7 @@ int runCli(int argc, const char* const* argv, CliContext& context) {
     StderrTrafficLog toStderr;
     if (!run.trafficLog) run.trafficLog = parsed.has("--trace") ? static_cast<TrafficLog*>(&toStderr) : &silent;
     try {
-        return toInt(chosen->spec->run(run, parsed));
+        return toInt(chosen->declared->run(run, parsed));
     } catch (const CliFailure& failure) {
         // Messages quote titles, keywords and server words: nothing in them may drive the terminal.
         context.err << program.name << ": " << withVisibleControls(failure.message()).toStdString() << '\n';

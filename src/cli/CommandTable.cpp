@@ -1,6 +1,6 @@
 // soramado-cli's commands, each declared once: its words, options and help here, its work in
 // the run function (the command's own file). CONTRIBUTING.md says how to add one.
-#include "cli/CommandSpec.h"
+#include "cli/CommandDeclaration.h"
 #include "cli/ConfigCommands.h"
 #include "cli/FeedsCommand.h"
 #include "cli/LibraryCommands.h"
@@ -16,24 +16,24 @@ namespace {
 
 QString text(const std::string& value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
-OptionSpec option(std::string name, std::string value, std::string help) {
-    OptionSpec o;
+OptionDeclaration option(std::string name, std::string value, std::string help) {
+    OptionDeclaration o;
     o.name = std::move(name);
     o.value = std::move(value);
     o.help = std::move(help);
     return o;
 }
 
-ArgumentSpec argument(std::string name, std::string help) {
-    ArgumentSpec a;
+ArgumentDeclaration argument(std::string name, std::string help) {
+    ArgumentDeclaration a;
     a.name = std::move(name);
     a.help = std::move(help);
     return a;
 }
 
-CommandSpec command(std::string name, std::string synopsis, std::string summary, std::string usage,
-                    std::string description) {
-    CommandSpec c;
+CommandDeclaration command(std::string name, std::string synopsis, std::string summary, std::string usage,
+                           std::string description) {
+    CommandDeclaration c;
     c.name = std::move(name);
     c.synopsis = std::move(synopsis);
     c.summary = std::move(summary);
@@ -48,20 +48,20 @@ std::optional<SeriesChoice> seriesOf(const ParsedCommand& p) {
     return SeriesChoice{ids.value(0), ids.value(1)};
 }
 
-OptionSpec json(std::string help) { return option("--json", "", std::move(help)); }
+OptionDeclaration json(std::string help) { return option("--json", "", std::move(help)); }
 
-OptionSpec into() {
-    OptionSpec o = option("--into", "DIR", "target folder (now {music-folder})");
+OptionDeclaration into() {
+    OptionDeclaration o = option("--into", "DIR", "target folder (now {music-folder})");
     o.completion = Completion::Folder;
     return o;
 }
 
-OptionSpec quiet() { return option("--quiet", "", "write nothing to standard output"); }
+OptionDeclaration quiet() { return option("--quiet", "", "write nothing to standard output"); }
 
-ArgumentSpec keyword(std::string help) { return argument("REGEX", std::move(help)); }
+ArgumentDeclaration keyword(std::string help) { return argument("REGEX", std::move(help)); }
 
-ArgumentSpec episodeIds(std::string help) {
-    ArgumentSpec a = argument("EPISODE_ID", std::move(help));
+ArgumentDeclaration episodeIds(std::string help) {
+    ArgumentDeclaration a = argument("EPISODE_ID", std::move(help));
     a.repeated = true;
     return a;
 }
@@ -72,11 +72,12 @@ std::vector<std::string> settingKeys() {
     return keys;
 }
 
-CommandSpec search() {
-    CommandSpec c = command("search", "REGEX", "list the series whose title matches REGEX", "search REGEX [--json]",
-                            "Lists the series whose title matches REGEX, as the window's search does: title, site id,\n"
-                            "corner site id, tab-separated. REGEX is a Perl-compatible regular expression, matched\n"
-                            "anywhere in the title, case-sensitive. No match: a message on standard error, exit 1.\n");
+CommandDeclaration search() {
+    CommandDeclaration c =
+        command("search", "REGEX", "list the series whose title matches REGEX", "search REGEX [--json]",
+                "Lists the series whose title matches REGEX, as the window's search does: title, site id,\n"
+                "corner site id, tab-separated. REGEX is a Perl-compatible regular expression, matched\n"
+                "anywhere in the title, case-sensitive. No match: a message on standard error, exit 1.\n");
     c.arguments = {keyword("Keyword, a regular expression (case-sensitive, unanchored)")};
     c.options = {json("one JSON array of {title, site_id, corner_site_id}")};
     c.examples = {"soramado-cli search Jazz", "soramado-cli search '^朝|Morning' --json"};
@@ -86,12 +87,13 @@ CommandSpec search() {
     return c;
 }
 
-CommandSpec episodes() {
-    CommandSpec c = command("episodes", "REGEX", "list the episodes of the matching series (or --series)",
-                            "episodes (REGEX | --series SITE_ID CORNER_ID) [--json]",
-                            "Lists the episodes of every series matching REGEX, or of one series: series title,\n"
-                            "episode title, air date, duration (h:mm:ss, - when unknown), episode id, stream URL.\n");
-    ArgumentSpec regex = keyword("Keyword, as for search");
+CommandDeclaration episodes() {
+    CommandDeclaration c =
+        command("episodes", "REGEX", "list the episodes of the matching series (or --series)",
+                "episodes (REGEX | --series SITE_ID CORNER_ID) [--json]",
+                "Lists the episodes of every series matching REGEX, or of one series: series title,\n"
+                "episode title, air date, duration (h:mm:ss, - when unknown), episode id, stream URL.\n");
+    ArgumentDeclaration regex = keyword("Keyword, as for search");
     regex.required = false;
     regex.excludes = "--series";
     c.arguments = {regex};
@@ -108,13 +110,14 @@ CommandSpec episodes() {
     return c;
 }
 
-CommandSpec record() {
-    CommandSpec c = command("record", "EPISODE_ID...", "record episodes by the id episodes lists",
-                            "record EPISODE_ID... [--into DIR] [--again | --overwrite]\n"
-                            "                           [--series SITE_ID CORNER_ID] [--quiet]",
-                            "Records episodes by the id episodes lists (aa_contents_id, or the stream URL) into\n"
-                            "DIR/<series>/<episode title> (<YYYY-MM-DD>).m4a with ffmpeg, one after the other.\n"
-                            "An episode already recorded is not recorded again: its file is named, exit 0.\n");
+CommandDeclaration record() {
+    CommandDeclaration c =
+        command("record", "EPISODE_ID...", "record episodes by the id episodes lists",
+                "record EPISODE_ID... [--into DIR] [--again | --overwrite]\n"
+                "                           [--series SITE_ID CORNER_ID] [--quiet]",
+                "Records episodes by the id episodes lists (aa_contents_id, or the stream URL) into\n"
+                "DIR/<series>/<episode title> (<YYYY-MM-DD>).m4a with ffmpeg, one after the other.\n"
+                "An episode already recorded is not recorded again: its file is named, exit 0.\n");
     c.arguments = {episodeIds("aa_contents_id, or the stream URL of an episode without one")};
     c.options = {into(), option("--again", "", "record an episode already recorded again, numbered"),
                  option("--overwrite", "", "replace a file of the same name (default: a numbered name)"),
@@ -142,8 +145,8 @@ std::optional<int> keepingValue(const ParsedCommand& p, const char* name, int mo
     return value;
 }
 
-CommandSpec subscribe() {
-    CommandSpec c = command(
+CommandDeclaration subscribe() {
+    CommandDeclaration c = command(
         "subscribe", "REGEX", "follow the series matching REGEX", "subscribe REGEX [--keep N|all] [--keep-days D|all]",
         "Follows the series matching REGEX: watch records their new episodes. The keywords are\n"
         "kept one per line in $XDG_CONFIG_HOME/soramado/subscriptions.txt, the keys.txt format.\n"
@@ -163,10 +166,10 @@ CommandSpec subscribe() {
     return c;
 }
 
-CommandSpec unsubscribe() {
-    CommandSpec c = command("unsubscribe", "REGEX", "stop following REGEX", "unsubscribe REGEX",
-                            "Stops following REGEX, written exactly as subscribed (exit 1 when it was not).\n");
-    ArgumentSpec regex = keyword("The keyword exactly as subscribed");
+CommandDeclaration unsubscribe() {
+    CommandDeclaration c = command("unsubscribe", "REGEX", "stop following REGEX", "unsubscribe REGEX",
+                                   "Stops following REGEX, written exactly as subscribed (exit 1 when it was not).\n");
+    ArgumentDeclaration regex = keyword("The keyword exactly as subscribed");
     regex.completion = Completion::Keywords;
     c.arguments = {regex};
     c.examples = {"soramado-cli unsubscribe 'Jazz|ジャズ'", "soramado-cli subscriptions   # the keywords as written"};
@@ -174,27 +177,28 @@ CommandSpec unsubscribe() {
     return c;
 }
 
-CommandSpec subscriptions() {
-    CommandSpec c = command("subscriptions", "", "list the keywords followed", "subscriptions [--json]",
-                            "Lists the keywords followed, one per line.\n");
+CommandDeclaration subscriptions() {
+    CommandDeclaration c = command("subscriptions", "", "list the keywords followed", "subscriptions [--json]",
+                                   "Lists the keywords followed, one per line.\n");
     c.options = {json("one JSON array of keywords")};
     c.examples = {"soramado-cli subscriptions", "soramado-cli subscriptions --json"};
     c.run = [](CliContext& context, const ParsedCommand& p) { return runSubscriptions(context, p.has("--json")); };
     return c;
 }
 
-CommandSpec watch() {
-    CommandSpec c = command("watch", "", "record every new episode of the followed series",
-                            "watch [--jobs N] [--into DIR] [--dry-run [--json]] [--quiet]",
-                            "One run: fetches the new-arrivals feed once, finds the followed series and records\n"
-                            "every episode not recorded yet, N at a time. An episode that fails is tried again by\n"
-                            "the next runs, 3 attempts in all. A run started while another goes on waits for it\n"
-                            "(up to 10 minutes).\n");
-    OptionSpec jobs = option("--jobs", "N", "recordings at a time, 1 to 16 (now {jobs})");
+CommandDeclaration watch() {
+    CommandDeclaration c =
+        command("watch", "", "record every new episode of the followed series",
+                "watch [--jobs N] [--into DIR] [--dry-run [--json]] [--quiet]",
+                "One run: fetches the new-arrivals feed once, finds the followed series and records\n"
+                "every episode not recorded yet, N at a time. An episode that fails is tried again by\n"
+                "the next runs, 3 attempts in all. A run started while another goes on waits for it\n"
+                "(up to 10 minutes).\n");
+    OptionDeclaration jobs = option("--jobs", "N", "recordings at a time, 1 to 16 (now {jobs})");
     jobs.range = std::pair{1, 16};
     jobs.completion = Completion::Words;
     jobs.words = {"1", "2", "3", "4", "5", "6", "7", "8"};
-    OptionSpec watchJson = json("with --dry-run: one JSON array of those episodes");
+    OptionDeclaration watchJson = json("with --dry-run: one JSON array of those episodes");
     watchJson.needs = "--dry-run";
     c.options = {jobs, into(), option("--dry-run", "", "print what would be recorded, record nothing"), watchJson,
                  quiet()};
@@ -206,26 +210,28 @@ CommandSpec watch() {
     return c;
 }
 
-CommandSpec feeds() {
-    CommandSpec c = command("feeds", "", "write the podcast feeds of the recordings for a web server", "feeds",
-                            "Writes podcast feeds (RSS 2.0) of the recordings into {music-folder}/.podcast, for\n"
-                            "the web server that serves the music folder at feed-base-url: all.xml with every\n"
-                            "recording, series/<series>.xml for each followed series, cover.png. Prints each\n"
-                            "feed's address, title and number of episodes. record and watch runs write them too.\n"
-                            "Without feed-base-url nothing is written: set it with config set (exit 2).\n");
+CommandDeclaration feeds() {
+    CommandDeclaration c =
+        command("feeds", "", "write the podcast feeds of the recordings for a web server", "feeds",
+                "Writes podcast feeds (RSS 2.0) of the recordings into {music-folder}/.podcast, for\n"
+                "the web server that serves the music folder at feed-base-url: all.xml with every\n"
+                "recording, series/<series>.xml for each followed series, cover.png. Prints each\n"
+                "feed's address, title and number of episodes. record and watch runs write them too.\n"
+                "Without feed-base-url nothing is written: set it with config set (exit 2).\n");
     c.examples = {"soramado-cli config set feed-base-url https://nas.local/radio/", "soramado-cli feeds"};
     c.run = [](CliContext& context, const ParsedCommand&) { return runFeeds(context); };
     return c;
 }
 
-CommandSpec history() {
-    CommandSpec c =
+CommandDeclaration history() {
+    CommandDeclaration c =
         command("history", "", "what was recorded, what failed and why", "history [--json] [--failed | --missed]",
                 "What the library holds, the same columns for every state: state, when, series,\n"
                 "title, tries, file, size, length, last error (- where there is none). The length\n"
                 "adds \"stream 80 % of the broadcast slot\" when the on-demand stream was shorter\n"
                 "(or longer) than the broadcast.\n");
-    OptionSpec missed = option("--missed", "", "only those that left the catalogue unrecorded, with every reason");
+    OptionDeclaration missed =
+        option("--missed", "", "only those that left the catalogue unrecorded, with every reason");
     missed.excludes = "--failed";
     c.options = {json("one JSON array of episodes with named fields"),
                  option("--failed", "", "only the episodes that failed"), missed};
@@ -239,20 +245,21 @@ CommandSpec history() {
     return c;
 }
 
-CommandSpec status() {
-    CommandSpec c = command("status", "", "how the unattended runs are doing", "status [--json]",
-                            "The last watch run and the last good one (it reached the catalogue and nothing\n"
-                            "failed but by an episode's own fault), the timer's next run when systemd knows it,\n"
-                            "the free space against min-free, the episodes waiting (oldest first, with how\n"
-                            "long), those missed since the last status, and the alerts in force.\n");
+CommandDeclaration status() {
+    CommandDeclaration c =
+        command("status", "", "how the unattended runs are doing", "status [--json]",
+                "The last watch run and the last good one (it reached the catalogue and nothing\n"
+                "failed but by an episode's own fault), the timer's next run when systemd knows it,\n"
+                "the free space against min-free, the episodes waiting (oldest first, with how\n"
+                "long), those missed since the last status, and the alerts in force.\n");
     c.options = {json("one JSON object with named fields")};
     c.examples = {"soramado-cli status", "soramado-cli status --json"};
     c.run = [](CliContext& context, const ParsedCommand& p) { return runStatus(context, p.has("--json")); };
     return c;
 }
 
-CommandSpec retry() {
-    CommandSpec c =
+CommandDeclaration retry() {
+    CommandDeclaration c =
         command("retry", "EPISODE_ID...", "make failed, missed, skipped or removed episodes due at the next run",
                 "retry EPISODE_ID...",
                 "Makes failed, missed, skipped or removed episodes due at the next watch run, without\n"
@@ -264,18 +271,19 @@ CommandSpec retry() {
     return c;
 }
 
-CommandSpec skip() {
-    CommandSpec c = command("skip", "EPISODE_ID...", "never record these episodes in watch runs", "skip EPISODE_ID...",
-                            "Marks episodes as not wanted: watch never records them, history shows them\n"
-                            "as skipped. The ids are the episode_id of history --json.\n");
+CommandDeclaration skip() {
+    CommandDeclaration c =
+        command("skip", "EPISODE_ID...", "never record these episodes in watch runs", "skip EPISODE_ID...",
+                "Marks episodes as not wanted: watch never records them, history shows them\n"
+                "as skipped. The ids are the episode_id of history --json.\n");
     c.arguments = {episodeIds("The id as history --json shows it")};
     c.examples = {"soramado-cli history --json", "soramado-cli skip '[radio]vod;...;2026-12-14T06:00:00+09:00_...'"};
     c.run = [](CliContext& context, const ParsedCommand& p) { return runSkip(context, p.values("EPISODE_ID")); };
     return c;
 }
 
-CommandSpec config() {
-    CommandSpec c =
+CommandDeclaration config() {
+    CommandDeclaration c =
         command("config", "[set KEY VALUE]", "show the settings in force, or write one",
                 "config\n       soramado-cli config set KEY VALUE",
                 "Without arguments: each setting in force, tab-separated: key, value, where it came\n"
@@ -287,10 +295,10 @@ CommandSpec config() {
                   "soramado-cli config set jobs 3", "soramado-cli config set min-free '2 GiB'"};
     c.run = [](CliContext& context, const ParsedCommand&) { return runConfig(context); };
 
-    CommandSpec set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
-    ArgumentSpec key = argument("KEY",
-                                "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url, "
-                                "stale-after, keep, keep-days or min-free");
+    CommandDeclaration set = command("set", "KEY VALUE", "write one setting into the settings file", "", "");
+    ArgumentDeclaration key = argument("KEY",
+                                       "api-base-url, ca-file, music-folder, jobs, ffmpeg-folder, feed-base-url, "
+                                       "stale-after, keep, keep-days or min-free");
     key.completion = Completion::Words;
     key.words = settingKeys();
     set.arguments = {key, argument("VALUE", "The value; empty to remove it")};
@@ -302,21 +310,22 @@ CommandSpec config() {
     return c;
 }
 
-ProgramSpec makeTable() {
-    ProgramSpec p;
+ProgramDeclaration makeTable() {
+    ProgramDeclaration p;
     p.name = "soramado-cli";
     p.summary = "Finds, records and keeps track of catch-up radio episodes, unattended.";
     p.usage = "soramado-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]";
     p.commands = {search(), episodes(), record(), subscribe(), unsubscribe(), subscriptions(), watch(),
                   feeds(),  history(),  status(), retry(),     skip(),        config()};
-    OptionSpec api = option("--api-base-url", "URL", "the radio web API, https://HOST[:PORT] (now {api-base-url})");
+    OptionDeclaration api =
+        option("--api-base-url", "URL", "the radio web API, https://HOST[:PORT] (now {api-base-url})");
     api.completion = Completion::Words;
     api.words = {"https://"};
-    OptionSpec caFile = option("--ca-file", "FILE", "a PEM file of extra trusted root certificates");
+    OptionDeclaration caFile = option("--ca-file", "FILE", "a PEM file of extra trusted root certificates");
     caFile.completion = Completion::File;
-    OptionSpec ffmpeg = option("--ffmpeg-folder", "DIR", "where ffmpeg and ffprobe are (else PATH)");
+    OptionDeclaration ffmpeg = option("--ffmpeg-folder", "DIR", "where ffmpeg and ffprobe are (else PATH)");
     ffmpeg.completion = Completion::Folder;
-    OptionSpec help = option("--help", "", "show this help and exit");
+    OptionDeclaration help = option("--help", "", "show this help and exit");
     help.shortName = "-h";
     p.globalOptions = {option("--trace", "", "write the HTTP traffic log to standard error"),
                        api,
@@ -365,17 +374,17 @@ QStringList ParsedCommand::values(const std::string& name) const {
     return list;
 }
 
-const ProgramSpec& commandTable() {
-    static const ProgramSpec table = makeTable();
+const ProgramDeclaration& commandTable() {
+    static const ProgramDeclaration table = makeTable();
     return table;
 }
 
-const CommandSpec* findCommand(const std::vector<std::string>& path) {
-    const std::vector<CommandSpec>* level = &commandTable().commands;
-    const CommandSpec* found = nullptr;
+const CommandDeclaration* findCommand(const std::vector<std::string>& path) {
+    const std::vector<CommandDeclaration>* level = &commandTable().commands;
+    const CommandDeclaration* found = nullptr;
     for (const std::string& word : path) {
         found = nullptr;
-        for (const CommandSpec& command : *level)
+        for (const CommandDeclaration& command : *level)
             if (command.name == word) found = &command;
         if (found == nullptr) return nullptr;
         level = &found->subcommands;

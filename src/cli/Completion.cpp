@@ -1,6 +1,6 @@
 #include "cli/Completion.h"
 
-#include "cli/CommandSpec.h"
+#include "cli/CommandDeclaration.h"
 
 #include <QRegularExpression>
 
@@ -51,8 +51,8 @@ std::string complete(Completion completion, const std::vector<std::string>& word
     return answer("words");
 }
 
-const OptionSpec* findOption(const CommandSpec* command, const std::string& name) {
-    const auto named = [&](const OptionSpec& o) { return o.name == name || o.shortName == name; };
+const OptionDeclaration* findOption(const CommandDeclaration* command, const std::string& name) {
+    const auto named = [&](const OptionDeclaration& o) { return o.name == name || o.shortName == name; };
     if (command != nullptr) {
         const auto own = std::find_if(command->options.begin(), command->options.end(), named);
         if (own != command->options.end()) return &*own;
@@ -62,7 +62,7 @@ const OptionSpec* findOption(const CommandSpec* command, const std::string& name
     return found == global.end() ? nullptr : &*found;
 }
 
-std::size_t valueCount(const OptionSpec& option) {
+std::size_t valueCount(const OptionDeclaration& option) {
     if (option.value.empty()) return 0;
     return static_cast<std::size_t>(std::count(option.value.begin(), option.value.end(), ' ')) + 1;
 }
@@ -70,10 +70,10 @@ std::size_t valueCount(const OptionSpec& option) {
 }  // namespace
 
 std::string completionAnswer(const std::vector<std::string>& words, const std::function<QStringList()>& keywords) {
-    const ProgramSpec& program = commandTable();
+    const ProgramDeclaration& program = commandTable();
     const std::string current = words.empty() ? std::string() : words.back();
-    const CommandSpec* command = nullptr;
-    const OptionSpec* awaited = nullptr;  // the option whose value is being written
+    const CommandDeclaration* command = nullptr;
+    const OptionDeclaration* awaited = nullptr;  // the option whose value is being written
     std::size_t valuesLeft = 0;
     std::size_t positional = 0;
     bool optionsEnded = false;
@@ -104,13 +104,13 @@ std::string completionAnswer(const std::vector<std::string>& words, const std::f
     if (!optionsEnded && current.starts_with('-')) {
         std::vector<Candidate> options;
         if (command != nullptr)
-            for (const OptionSpec& o : command->options) options.push_back({o.name, aboutOption(o.help)});
-        for (const OptionSpec& o : program.globalOptions) options.push_back({o.name, aboutOption(o.help)});
+            for (const OptionDeclaration& o : command->options) options.push_back({o.name, aboutOption(o.help)});
+        for (const OptionDeclaration& o : program.globalOptions) options.push_back({o.name, aboutOption(o.help)});
         return answer("words", options, current);
     }
     if (command == nullptr || (positional == 0 && !command->subcommands.empty())) {
         std::vector<Candidate> names;
-        for (const CommandSpec& c : command == nullptr ? program.commands : command->subcommands)
+        for (const CommandDeclaration& c : command == nullptr ? program.commands : command->subcommands)
             names.push_back({c.name, c.summary});
         return answer("words", names, current);
     }

@@ -1,6 +1,6 @@
 #include "cli/HelpText.h"
 
-#include "cli/CommandSpec.h"
+#include "cli/CommandDeclaration.h"
 #include "startup/AppSettings.h"
 
 #include <QString>
@@ -18,9 +18,9 @@ std::string twoColumns(const std::string& left, const std::string& right) {
     return line + right + '\n';
 }
 
-std::string optionLines(const std::vector<OptionSpec>& options) {
+std::string optionLines(const std::vector<OptionDeclaration>& options) {
     std::string lines;
-    for (const OptionSpec& option : options) {
+    for (const OptionDeclaration& option : options) {
         std::string names = option.shortName.empty() ? option.name : option.shortName + ", " + option.name;
         if (!option.value.empty()) names += ' ' + option.value;
         lines += twoColumns(names, option.help);
@@ -34,17 +34,17 @@ std::string examples(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string programHelp(const ProgramSpec& program) {
+std::string programHelp(const ProgramDeclaration& program) {
     std::string text =
         "usage: " + program.usage + "\n\n" + program.summary + "\n\nCommands (COMMAND --help tells more):\n";
-    for (const CommandSpec& command : program.commands)
+    for (const CommandDeclaration& command : program.commands)
         text += twoColumns(command.synopsis.empty() ? command.name : command.name + ' ' + command.synopsis,
                            command.summary);
     text += "\nGlobal options (before or after COMMAND):\n" + optionLines(program.globalOptions);
     return text + '\n' + program.settings + '\n' + examples(program.examples) + '\n' + program.exitCodes;
 }
 
-std::string commandHelp(const ProgramSpec& program, const CommandSpec& command) {
+std::string commandHelp(const ProgramDeclaration& program, const CommandDeclaration& command) {
     std::string text = "usage: " + program.name + ' ' + command.usage + "\n\n" + command.description;
     if (!command.options.empty()) text += "\nOptions:\n" + optionLines(command.options);
     text += '\n' + examples(command.examples);
@@ -76,9 +76,9 @@ std::string withDefaults(const std::string& text, const AppSettings& settings) {
 }
 
 std::string helpText(const std::string& command, const AppSettings& settings) {
-    const ProgramSpec& program = commandTable();
+    const ProgramDeclaration& program = commandTable();
     if (command.empty()) return withDefaults(programHelp(program), settings);
-    const CommandSpec* found = findCommand({command});
+    const CommandDeclaration* found = findCommand({command});
     return found == nullptr ? std::string() : withDefaults(commandHelp(program, *found), settings);
 }
 

@@ -1,6 +1,6 @@
 // What a person reads first: --help on every level, and the manual page saying the same.
 #include "CliFixture.h"
-#include "cli/CommandSpec.h"
+#include "cli/CommandDeclaration.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -131,7 +131,7 @@ TEST_F(CliHelpTest, TheManualPageAndTheCommandTableAgree) {
     const ManualSection& synopsis = sections.at("SYNOPSIS");
     const ManualSection& commands = sections.at("COMMANDS");
     const ManualSection& options = sections.at("OPTIONS");
-    const cli::ProgramSpec& table = cli::commandTable();
+    const cli::ProgramDeclaration& table = cli::commandTable();
 
     const auto optionEntry = [&](const std::string& option) -> const ManualEntry* {
         for (const ManualEntry& entry : options.entries)
@@ -139,23 +139,23 @@ TEST_F(CliHelpTest, TheManualPageAndTheCommandTableAgree) {
         return nullptr;
     };
     std::set<std::string> tableOptions;
-    const auto documented = [&](const cli::OptionSpec& option) {
+    const auto documented = [&](const cli::OptionDeclaration& option) {
         tableOptions.insert(option.name);
         if (!option.shortName.empty()) tableOptions.insert(option.shortName);
         const ManualEntry* entry = optionEntry(option.name);
         EXPECT_NE(entry, nullptr) << option.name;
         return entry;
     };
-    for (const cli::OptionSpec& option : table.globalOptions) documented(option);
+    for (const cli::OptionDeclaration& option : table.globalOptions) documented(option);
     struct Named {
         std::string path;  // "config set"
         std::string word;  // "set"
-        const cli::CommandSpec* spec;
+        const cli::CommandDeclaration* declared;
     };
     std::vector<Named> everyCommand;
-    for (const cli::CommandSpec& command : table.commands) {
+    for (const cli::CommandDeclaration& command : table.commands) {
         everyCommand.push_back({command.name, command.name, &command});
-        for (const cli::CommandSpec& sub : command.subcommands)
+        for (const cli::CommandDeclaration& sub : command.subcommands)
             everyCommand.push_back({command.name + ' ' + sub.name, sub.name, &sub});
     }
     for (const Named& command : everyCommand) {
@@ -165,7 +165,7 @@ TEST_F(CliHelpTest, TheManualPageAndTheCommandTableAgree) {
         EXPECT_TRUE(std::any_of(commands.entries.begin(), commands.entries.end(), [&](const ManualEntry& entry) {
             return holdsWord(command.path == command.word ? entry.tag : entry.tag + '\n' + entry.body, command.path);
         }));
-        for (const cli::OptionSpec& option : command.spec->options) {
+        for (const cli::OptionDeclaration& option : command.declared->options) {
             const ManualEntry* entry = documented(option);
             // Each option's entry says which commands take it.
             if (entry != nullptr) {

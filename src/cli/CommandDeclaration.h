@@ -25,7 +25,7 @@ enum class Completion {
 
 // One option as the parser takes it, --help prints it and the shell completes it. In `help`,
 // {api-base-url}, {jobs}, {music-folder} and {settings-file} stand for the value in force.
-struct OptionSpec {
+struct OptionDeclaration {
     std::string name;       // "--jobs"
     std::string value;      // what follows it, one word per value: "N", "SITE_ID CORNER_ID"; "" for a flag
     std::string help;       // its line in --help
@@ -37,7 +37,7 @@ struct OptionSpec {
     std::vector<std::string> words;  // with Completion::Words
 };
 
-struct ArgumentSpec {
+struct ArgumentDeclaration {
     std::string name;  // "REGEX", "EPISODE_ID"
     std::string help;
     bool required = true;
@@ -64,17 +64,17 @@ using CommandRun = std::function<ExitCode(CliContext& context, const ParsedComma
 
 // One command, declared once: the parser, --help, the shell completion and the check of the
 // manual page are all made from this.
-struct CommandSpec {
+struct CommandDeclaration {
     std::string name;      // "search"
     std::string synopsis;  // after the name in the list of commands: "REGEX"
     std::string summary;   // its line in that list, and what the shell shows beside it
     std::string usage;     // --help's usage, after "usage: " (a second line indented to match)
     std::string description;
-    std::vector<ArgumentSpec> arguments;
-    std::vector<OptionSpec> options;
+    std::vector<ArgumentDeclaration> arguments;
+    std::vector<OptionDeclaration> options;
     std::vector<std::string> examples;  // command lines, each after "  "
     // A command with words of its own after it ("config set"): described in its parent's help.
-    std::vector<CommandSpec> subcommands;
+    std::vector<CommandDeclaration> subcommands;
     CommandRun run;  // null: a command that only leads to its subcommands
     // Runs even when the settings cannot be used, so that `config set` can mend their file.
     bool mendsSettings = false;
@@ -82,21 +82,21 @@ struct CommandSpec {
 
 // soramado-cli as a whole: its commands, the options before or after any of them, and the
 // parts of the program's own help.
-struct ProgramSpec {
+struct ProgramDeclaration {
     std::string name;
     std::string summary;
     std::string usage;
-    std::vector<CommandSpec> commands;
-    std::vector<OptionSpec> globalOptions;  // a name that is a setting's key ("--jobs") sets it
-    std::string settings;                   // the help's paragraph on the settings
+    std::vector<CommandDeclaration> commands;
+    std::vector<OptionDeclaration> globalOptions;  // a name that is a setting's key ("--jobs") sets it
+    std::string settings;                          // the help's paragraph on the settings
     std::vector<std::string> examples;
     std::string exitCodes;  // the help's closing list, on every level
 };
 
 // The one table of soramado-cli's commands (CommandTable.cpp).
-const ProgramSpec& commandTable();
+const ProgramDeclaration& commandTable();
 
 // The command `path` names ({"config", "set"}), or null.
-const CommandSpec* findCommand(const std::vector<std::string>& path);
+const CommandDeclaration* findCommand(const std::vector<std::string>& path);
 
 }  // namespace soramado::cli

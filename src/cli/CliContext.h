@@ -41,6 +41,7 @@ struct CliContext {
     // the retry pauses are measured against, so that a simulated week needs no real one.
     // Invalid: the system clock.
     QDateTime fixedNow{};
+    QDateTime now() const { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTimeUtc(); }
     // How long a run that records waits for another one to end before giving up.
     std::chrono::milliseconds lockWait{std::chrono::minutes{10}};
     // The settings file found without reading it, for a `config set` that mends a file that

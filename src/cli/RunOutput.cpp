@@ -141,7 +141,7 @@ void RunOutput::everyTryFailedAlike() {
 }
 
 void RunOutput::alertsRaised(const std::vector<Alert>& alerts) {
-    const QDateTime now = context_.fixedNow.isValid() ? context_.fixedNow : QDateTime::currentDateTimeUtc();
+    const QDateTime now = context_.now();
     QStringList lines;
     for (const Alert& alert : alerts) {
         lines << alertText(alert, now);

@@ -160,7 +160,7 @@ void printStatusText(std::ostream& out, const Status& s, qint64 floor) {
 
 ExitCode runStatus(CliContext& context, bool json) {
     Status s;
-    s.now = context.fixedNow.isValid() ? context.fixedNow : QDateTime::currentDateTimeUtc();
+    s.now = context.now();
     AlertLimits limits;
     limits.staleAfter = std::chrono::hours{context.settings.staleAfterHours};
     try {
@@ -172,9 +172,7 @@ ExitCode runStatus(CliContext& context, bool json) {
         s.lastGoodRun = library.lastGoodRun();
         s.lastLook = library.lastLook(kLook);
         for (EpisodeEntry& e : library.entries(Library::Filter::All)) {
-            const bool waiting = e.state == EpisodeState::Pending || e.state == EpisodeState::Recording ||
-                                 e.state == EpisodeState::Failed;
-            if (waiting) s.due.push_back(std::move(e));
+            if (e.awaitsRecording()) s.due.push_back(std::move(e));
             else if (e.state == EpisodeState::Missed && e.missedAt && (!s.lastLook || *e.missedAt > *s.lastLook))
                 s.missed.push_back(std::move(e));
         }

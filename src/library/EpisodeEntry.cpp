@@ -45,4 +45,8 @@ bool EpisodeEntry::isDue(const QDateTime& now) const {
     return lastFailure->addSecs(wait.count()) <= now;
 }
 
+bool EpisodeEntry::awaitsRecording() const {
+    return state == EpisodeState::Pending || state == EpisodeState::Recording || state == EpisodeState::Failed;
+}
+
 }  // namespace soramado

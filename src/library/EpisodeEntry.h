@@ -56,6 +56,8 @@ struct EpisodeEntry {
 
     // Pending or failed, and its back-off over at `now`.
     bool isDue(const QDateTime& now) const;
+    // Still to be recorded: pending, being recorded, or failed and to be tried again.
+    bool awaitsRecording() const;
 
     bool operator==(const EpisodeEntry&) const = default;
 };

@@ -38,9 +38,7 @@ std::vector<Alert> currentAlerts(Library& library, const QDateTime& now, const A
             alerts.push_back({AlertKind::KeywordSilent, keyword.keyword, keyword.since, {}, 0, 0});
 
     for (const EpisodeEntry& entry : library.entries(Library::Filter::All)) {
-        const bool waiting = entry.state == EpisodeState::Pending || entry.state == EpisodeState::Recording ||
-                             entry.state == EpisodeState::Failed;
-        if (waiting && longerThan(entry.firstSeen, now, limits.dueTooLong))
+        if (entry.awaitsRecording() && longerThan(entry.firstSeen, now, limits.dueTooLong))
             alerts.push_back({AlertKind::EpisodeLongDue, entry.info.id, entry.firstSeen,
                               entry.info.seriesTitle + QStringLiteral(" / ") + entry.info.episodeTitle, 0, 0});
     }
